@@ -1,0 +1,46 @@
+#include "forms/frm_main.h"
+#include "ui_frm_main.h"
+
+#include "forms/daytexts.h"
+#include "forms/frm_about.h"
+#include "kit/form.h"
+
+TFrmMain *FrmMain = nullptr;
+
+TFrmMain::TFrmMain(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TFrmMain>())
+{
+    ui->setupUi(this);
+    kit::applyDesignedSettings(this);
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::FormCreate()
+{
+    DayTexts.reserve(int(MarchAdvice.size()));
+    for (std::string_view text : MarchAdvice)
+        DayTexts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+
+    for (int day = 1; day <= int(MarchAdvice.size()); ++day)
+        ui->ListBoxLeft->addItem(QString::number(day));
+
+    // Day 1 is shown before any day is chosen; the list itself stays without a selection.
+    ui->LblContent->setText(DayTexts.at(0));
+}
+
+void TFrmMain::ListBoxLeftClick()
+{
+    const int index = ui->ListBoxLeft->itemIndex();
+    if (index < 0)
+        return;
+    ui->LblContent->setText(DayTexts.at(index));
+}
+
+void TFrmMain::Button1Click()
+{
+    if (FrmAbout)
+        FrmAbout->showModal();
+}

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# Builds a static Qt (qtbase only) for Windows with Debian's MinGW-w64 cross compilers,
+# from Debian's own qt6-base source, so lunar-calendar can be cross-built as one .exe.
+#
+#   packaging/windows/build-qt.sh [--arch x86_64|i686]
+#
+# Everything lives in a cache folder outside the checkout:
+#   ${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}/
+#     apt/                         private deb-src list and package lists (system lists untouched)
+#     src/qt6-base-<debver>/       unpacked Debian source (shared by all architectures)
+#     build/qt-<ver>-<arch>-<key>/ CMake/Ninja build tree
+#     qt-<ver>-<arch>-<key>/       installed static Qt; .lunar-qt-complete is written last
+# <key> is a short hash of the Debian source version, the compiler's --version output,
+# the configure flags and the toolchain file, so any change to them builds a fresh Qt.
+# A complete install is reused as it is. The last line printed is the install prefix;
+# build the program against it with
+#   -DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/Qt6/qt.toolchain.cmake
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+arch=x86_64
+
+usage() { echo "usage: $0 [--arch x86_64|i686]" >&2; }
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --arch) [[ $# -ge 2 ]] || { usage; exit 2; }; arch="$2"; shift 2 ;;
+        --arch=*) arch="${1#--arch=}"; shift ;;
+        -h|--help) usage; exit 0 ;;
+        *) echo "unknown argument: $1" >&2; usage; exit 2 ;;
+    esac
+done
+case "$arch" in
+    x86_64|i686) ;;
+    *) echo "unsupported architecture: $arch (x86_64 or i686)" >&2; exit 2 ;;
+esac
+
+triplet="$arch-w64-mingw32"
+cxx="$triplet-g++-posix"
+toolchain_src="$here/toolchain-$arch.cmake"
+[[ -f "$toolchain_src" ]] || { echo "missing $toolchain_src" >&2; exit 1; }
+
+cache="${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}"
+mkdir -p "$cache"
+cache="$(cd "$cache" && pwd)"
+
+log() { printf '[build-qt %s %s] %s\n' "$arch" "$(date +%H:%M:%S)" "$*" >&2; }
+started=$SECONDS
+elapsed() { local s=$((SECONDS - started)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
+
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+# --- 1. tools ---------------------------------------------------------------
+packages=(dpkg-dev "g++-mingw-w64-$(tr _ - <<<"$arch")-posix" mingw-w64-tools ninja-build cmake
+          qt6-base-dev qt6-base-dev-tools)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    log "installing ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+command -v "$cxx" >/dev/null || { echo "$cxx not found after install" >&2; exit 1; }
+
+# The target Qt is built from exactly the source version of the host Qt whose moc/rcc/uic it uses.
+deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+qt_version="${deb_version%%[+-]*}"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+
+# --- 2. configuration and cache key -----------------------------------------
+# Only qtbase, static, with what a Widgets program needs; third-party code bundled so the
+# .exe depends on nothing but Windows itself.
+configure_flags=(
+    -G Ninja
+    -DCMAKE_BUILD_TYPE=MinSizeRel
+    -DBUILD_SHARED_LIBS=OFF
+    -DFEATURE_static_runtime=ON
+    -DFEATURE_gc_binaries=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+    "-DQT_HOST_PATH=/usr"
+    "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake"
+    -DFEATURE_testlib=ON
+    -DFEATURE_sql=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_vulkan=OFF
+    -DFEATURE_zstd=OFF
+    -DFEATURE_jpeg=OFF
+    -DFEATURE_gif=OFF
+    -DINPUT_opengl=no
+    -DFEATURE_opengl=OFF
+    # Debian's source has no wintab headers.
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_system_zlib=OFF
+    -DFEATURE_system_png=OFF
+    -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_doubleconversion=OFF
+)
+
+key="$( {
+    printf 'qt6-base %s\n' "$deb_version"
+    "$cxx" --version
+    printf '%s\n' "${configure_flags[@]}"
+    cat "$toolchain_src"
+} | sha256sum | cut -c1-12)"
+
+name="qt-$qt_version-$arch-$key"
+prefix="$cache/$name"
+builddir="$cache/build/$name"
+stamp="$prefix/.lunar-qt-complete"
+
+if [[ -f "$stamp" && -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]]; then
+    log "reusing $prefix"
+    echo "$prefix"
+    exit 0
+fi
+
+# --- 3. source ---------------------------------------------------------------
+aptdir="$cache/apt"
+srcroot="$cache/src"
+srcdir="$srcroot/qt6-base-$deb_version"
+
+write_source_list() {
+    # deb-src twins of the machine's own Debian archive entries (one-line and deb822 formats).
+    local f line
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f "$f" ]] || continue
+        while IFS= read -r line; do
+            [[ "$line" =~ ^[[:space:]]*deb[[:space:]] ]] || continue
+            printf '%s\n' "$(sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' <<<"$line")"
+        done <"$f"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f "$f" ]] || continue
+        awk '
+            function flush() {
+                if (types ~ /(^|[ \t])deb([ \t]|$)/ && enabled != "no" && uris != "") {
+                    n = split(uris, u, /[ \t]+/); m = split(suites, s, /[ \t]+/)
+                    opt = (signed != "") ? "[signed-by=" signed "] " : ""
+                    for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+                        if (u[i] != "" && s[j] != "")
+                            print "deb-src " opt u[i] " " s[j] " " comps
+                }
+                types = uris = suites = comps = signed = enabled = ""
+            }
+            /^[ \t]*#/ { next }
+            /^[ \t]*$/ { flush(); next }
+            {
+                k = tolower($1); sub(/:$/, "", k); v = $0; sub(/^[^:]*:[ \t]*/, "", v)
+                if (k == "types") types = v; else if (k == "uris") uris = v
+                else if (k == "suites") suites = v; else if (k == "components") comps = v
+                else if (k == "signed-by") signed = v; else if (k == "enabled") enabled = tolower(v)
+            }
+            END { flush() }' "$f"
+    done
+}
+
+fetch_source() {
+    mkdir -p "$aptdir/lists/partial" "$aptdir/cache/archives/partial" "$srcroot"
+    # Only Debian archives carry qt6-base source; other repositories the machine uses do not.
+    { write_source_list \
+        | grep -E '[[:space:]]https?://[^[:space:]]*/debian(-security)?(/[0-9TZ]+)?/?([[:space:]]|$)' || true; } \
+        | sort -u >"$aptdir/sources.list"
+    [[ -s "$aptdir/sources.list" ]] || { echo "no Debian archive found in the apt sources" >&2; exit 1; }
+    log "deb-src entries: $(tr '\n' ';' <"$aptdir/sources.list")"
+    local aptopts=(-o "Dir::Etc::sourcelist=$aptdir/sources.list" -o Dir::Etc::sourceparts=-
+                   -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache"
+                   -o APT::Sandbox::User=root)
+    apt-get "${aptopts[@]}" update
+    local tmp="$srcroot/.download"
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    (cd "$tmp" && apt-get "${aptopts[@]}" source --download-only "qt6-base=$deb_version")
+    local dsc
+    dsc="$(ls "$tmp"/qt6-base_*.dsc)"
+    rm -rf "$srcdir.partial"
+    dpkg-source --no-check --no-copy -x "$dsc" "$srcdir.partial"
+    rm -rf "$srcdir" && mv "$srcdir.partial" "$srcdir"
+    rm -rf "$tmp"
+    touch "$srcdir/.lunar-source-complete"
+}
+
+if [[ -f "$srcdir/.lunar-source-complete" ]]; then
+    log "source already in $srcdir"
+else
+    log "fetching Debian source qt6-base $deb_version"
+    fetch_source
+    log "source ready after $(elapsed)"
+fi
+
+# --- 4. configure, build, install -------------------------------------------
+mkdir -p "$prefix" "$builddir"
+# Qt's generated qt.toolchain.cmake chain-loads this file by absolute path: keep a copy
+# inside the prefix so the install does not depend on where the checkout lives.
+cp "$toolchain_src" "$prefix/toolchain-$arch.cmake"
+
+log "configuring into $builddir"
+cmake -S "$srcdir" -B "$builddir" "${configure_flags[@]}" \
+    "-DCMAKE_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake" \
+    "-DCMAKE_INSTALL_PREFIX=$prefix"
+log "configured after $(elapsed)"
+
+cmake --build "$builddir" --parallel "$(nproc)"
+log "built after $(elapsed)"
+
+cmake --install "$builddir"
+[[ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]] || { echo "install lacks qt.toolchain.cmake" >&2; exit 1; }
+{
+    echo "qt6-base $deb_version for $triplet"
+    "$cxx" --version | head -n1
+    echo "built in $(elapsed) on $(date -u +%Y-%m-%dT%H:%M:%SZ)"
+} >"$stamp"
+log "installed after $(elapsed): $(du -sh "$prefix" | cut -f1)"
+echo "$prefix"

@@ -1,0 +1,198 @@
+#!/bin/bash
+# Checks the Windows resources of lunar-calendar: the resource script compiles
+# with the 32-bit MinGW resource compiler, the compiled resources hold the
+# program icon MAINICON, manifest 1 and the version information, and the icon
+# and manifest files themselves are what Windows needs.
+#
+#   bash tests/check_windows_resources.sh <source-dir> <scratch-dir>
+#
+# Prints one line per failed check and exits 1 if any failed; exits 77
+# (skipped) when the MinGW binutils or icoutils are not installed.
+set -uo pipefail
+
+if (($# != 2)); then
+    echo "usage: $0 <source-dir> <scratch-dir>" >&2
+    exit 2
+fi
+src=$(cd -- "$1" && pwd) || { echo "no source folder $1" >&2; exit 2; }
+if ! mkdir -p -- "$2" || ! scratch=$(cd -- "$2" && pwd); then
+    echo "cannot use scratch folder $2" >&2
+    exit 2
+fi
+
+windres=i686-w64-mingw32-windres
+linker=i686-w64-mingw32-ld
+for tool in "$windres:binutils-mingw-w64-i686" "$linker:binutils-mingw-w64-i686" \
+            "icotool:icoutils" "wrestool:icoutils"; do
+    if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+        echo "SKIP: ${tool%%:*} not found (install the Debian package ${tool#*:})"
+        exit 77
+    fi
+done
+
+rc="$src/app/lunar-calendar.rc"
+ico="$src/app/icons/lunar-calendar.ico"
+manifest="$src/app/lunar-calendar.manifest"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# "WIDTHxHEIGHT BITS" for every image of an .ico, smallest first.
+icon_images() {
+    icotool --list -- "$1" |
+        sed -n 's/^--icon .*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2 \3/p' |
+        sort -n
+}
+expected_images=$'16x16 32\n32x32 32\n48x48 32\n64x64 32\n128x128 32\n256x256 32'
+
+# Every byte of a file as one string of lowercase hex digits.
+hex_of() {
+    od -An -tx1 -v -- "$1" | tr -d ' \n'
+}
+
+# --- The icon file and the PNG images it is made from ----------------------
+
+if ! images=$(icon_images "$ico") || [[ -z $images ]]; then
+    fail "icotool cannot read app/icons/lunar-calendar.ico"
+elif [[ $images != "$expected_images" ]]; then
+    fail "app/icons/lunar-calendar.ico holds [${images//$'\n'/, }], not six 32-bit images of 16, 32, 48, 64, 128 and 256 pixels"
+fi
+
+for size in 16 32 48 64 128 256; do
+    png="$src/app/icons/lunar-calendar-$size.png"
+    if [[ ! -f $png ]]; then
+        fail "app/icons/lunar-calendar-$size.png is missing"
+        continue
+    fi
+    # The IHDR chunk: width and height (4 bytes each), bit depth, colour type.
+    header=$(hex_of "$png" | cut -c1-52)
+    want=$(printf '89504e470d0a1a0a0000000d49484452%08x%08x0806' "$size" "$size")
+    if [[ $header != "$want" ]]; then
+        fail "app/icons/lunar-calendar-$size.png is not an 8-bit RGBA PNG of ${size}x$size pixels"
+    fi
+done
+
+# --- The manifest text -------------------------------------------------------
+
+# Is attribute $2 of the XML start tag $1 set to $3?
+has_attribute() {
+    [[ $1 == *[[:space:]]"$2=\"$3\""* || $1 == *[[:space:]]"$2='$3'"* ]]
+}
+
+text=$(tr '\n\r\t' '   ' <"$manifest" 2>/dev/null)
+if [[ -z $text ]]; then
+    fail "app/lunar-calendar.manifest is missing or empty"
+else
+    if command -v xmllint >/dev/null 2>&1 && ! xmllint --noout --nonet "$manifest" 2>/dev/null; then
+        fail "app/lunar-calendar.manifest is not well-formed XML"
+    fi
+
+    if [[ $text =~ \<assemblyIdentity[^\>]*Microsoft\.Windows\.Common-Controls[^\>]*\> ]]; then
+        controls=${BASH_REMATCH[0]}
+        for attribute in 'type=win32' 'name=Microsoft.Windows.Common-Controls' 'version=6.0.0.0' \
+                         'processorArchitecture=*' 'publicKeyToken=6595b64144ccf1df' 'language=*'; do
+            if ! has_attribute "$controls" "${attribute%%=*}" "${attribute#*=}"; then
+                fail "manifest: the Common-Controls dependency lacks ${attribute%%=*}=\"${attribute#*=}\""
+            fi
+        done
+    else
+        fail "manifest: no dependency on Microsoft.Windows.Common-Controls"
+    fi
+
+    if [[ $text =~ \<requestedExecutionLevel[^\>]*\> ]]; then
+        level=${BASH_REMATCH[0]}
+        has_attribute "$level" level asInvoker || fail "manifest: requestedExecutionLevel is not level=\"asInvoker\""
+        has_attribute "$level" uiAccess false || fail "manifest: requestedExecutionLevel is not uiAccess=\"false\""
+    else
+        fail "manifest: no requestedExecutionLevel"
+    fi
+
+    # Qt chooses the DPI awareness itself and cannot change one the manifest fixed.
+    if [[ $text =~ [Dd]pi[Aa]ware ]]; then
+        fail "manifest: sets a DPI awareness, which Qt must be left to choose"
+    fi
+fi
+
+# --- Compiling the resource script ------------------------------------------
+
+# As the build does it (absolute paths, the script's folder on the include
+# path, another working directory), and by hand from inside app/.
+object="$scratch/lunar-calendar-res.o"
+rm -f -- "$object" "$scratch/from-app.res"
+if ! log=$(cd -- "$scratch" && "$windres" -I "$src/app" "$rc" -O coff -o "$object" 2>&1); then
+    fail "$windres -I <source>/app app/lunar-calendar.rc -O coff failed: ${log//$'\n'/ | }"
+fi
+if ! log=$(cd -- "$src/app" && "$windres" lunar-calendar.rc -O res -o "$scratch/from-app.res" 2>&1); then
+    fail "$windres lunar-calendar.rc run inside app/ failed: ${log//$'\n'/ | }"
+fi
+
+if [[ ! -s $object ]]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+
+# Link the resources alone into a PE image (it is never run: the entry point
+# is a dummy) so that wrestool reads them the way Windows finds them.
+exe="$scratch/lunar-calendar-res.exe"
+rm -f -- "$exe"
+if ! log=$("$linker" --subsystem=windows --entry=0 -o "$exe" "$object" 2>&1); then
+    fail "linking the resource object with $linker failed: ${log//$'\n'/ | }"
+    echo "$failures check(s) failed"
+    exit 1
+fi
+listing=$(wrestool --list -- "$exe")
+
+if [[ $listing != *"--type=14 --name='MAINICON' "* ]]; then
+    fail "resources: no RT_GROUP_ICON (type 14) named MAINICON"
+else
+    wrestool --extract --type=14 --name=MAINICON --output="$scratch/MAINICON.ico" -- "$exe"
+    images=$(icon_images "$scratch/MAINICON.ico")
+    if [[ $images != "$expected_images" ]]; then
+        fail "resources: MAINICON holds [${images//$'\n'/, }], not the six 32-bit images of lunar-calendar.ico"
+    fi
+fi
+
+if [[ $listing != *"--type=24 --name=1 "* ]]; then
+    fail "resources: no RT_MANIFEST (type 24) with id 1"
+else
+    wrestool --extract --raw --type=24 --name=1 --output="$scratch/manifest-1.xml" -- "$exe"
+    if ! cmp -s -- "$scratch/manifest-1.xml" "$manifest"; then
+        fail "resources: manifest 1 differs from app/lunar-calendar.manifest"
+    fi
+fi
+
+if [[ $listing != *"--type=16 --name=1 "* ]]; then
+    fail "resources: no VERSIONINFO (type 16) with id 1"
+else
+    version="$scratch/versioninfo.bin"
+    wrestool --extract --raw --type=16 --name=1 --output="$version" -- "$exe"
+
+    # VS_FIXEDFILEINFO follows its signature 0xFEEF04BD: structure version,
+    # then file and product version as two little-endian words each.
+    hex=$(hex_of "$version")
+    fixed=${hex#*bd04effe}
+    if [[ $fixed == "$hex" ]]; then
+        fail "resources: VERSIONINFO has no fixed file information"
+    elif [[ ${fixed:8:32} != 00000100000003000000010000000300 ]]; then
+        fail "resources: VERSIONINFO fixed FILEVERSION/PRODUCTVERSION are not 1.0.3.0"
+    fi
+
+    # The strings are UTF-16; with the zero bytes dropped each key runs into its value.
+    strings=$(tr -d '\000' <"$version")
+    for pair in 'FileVersion=1.0.3.0' 'ProductVersion=1.0.3.0' 'ProductName=Lunar planting calendar' \
+                'OriginalFilename=lunar-calendar.exe' 'InternalName=lunar-calendar' \
+                'FileDescription=Lunar planting calendar for March 2011' 'LegalCopyright=MIT License'; do
+        if [[ $strings != *"${pair%%=*}${pair#*=}"* ]]; then
+            fail "resources: VERSIONINFO string ${pair%%=*} is not \"${pair#*=}\""
+        fi
+    done
+fi
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "Windows resources OK: MAINICON (6 sizes, 32 bpp), manifest 1, VERSIONINFO 1.0.3.0"

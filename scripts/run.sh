@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+# Without a display it says so and writes a picture of the window instead.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+bash "$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$build"
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    preview="$build/preview.png"
+    echo "There is no display here (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot be shown."
+    echo "Drawing it on a virtual screen instead..."
+    bash "$root/scripts/screenshot.sh" "$preview"
+    echo "A picture of the window is in $preview"
+    exit 0
+fi
+exec "$build/lunar-calendar"

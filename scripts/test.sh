@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and its tests, and runs every test: the offscreen
+# ones and those that drive the program in a real X11 window under Xvfb.
+# Extra arguments go to ctest (e.g. scripts/test.sh -R frmmain).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+bash "$root/scripts/deps.sh"
+
+# CI treats every compiler warning as an error.
+werror=OFF
+[[ ${CI:-} == true ]] && werror=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DLUNAR_WARNINGS_AS_ERRORS="$werror" ${CMAKE_ARGS:-}
+cmake --build "$build"
+
+bash "$root/scripts/with-display.sh" \
+    ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a command inside a private X server (Xvfb, 1280x1024) with a small window manager and a
+# D-Bus session, then tears them down: with-display.sh COMMAND [ARGS...]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+for tool in Xvfb openbox dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "with-display: $tool is missing; run scripts/deps.sh" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
+cleanup() {
+    [[ -n ${wm_pid:-} ]] && kill "$wm_pid" 2>/dev/null || true
+    [[ -n ${x_pid:-} ]] && kill "$x_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 "${SCREEN_SIZE:-1280x1024x24}" -nolisten tcp -noreset \
+    >"$scratch/xvfb.log" 2>&1 &
+x_pid=$!
+display=""
+for _ in $(seq 100); do
+    if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
+done
+[[ -n $display ]] || { echo "with-display: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+exec {fd}>&-
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY
+
+if [[ ${NO_WINDOW_MANAGER:-0} != 1 ]]; then
+    openbox --config-file "$here/openbox-rc.xml" >"$scratch/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+fi
+
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+status=0
+dbus-run-session -- "$@" || status=$?
+exit "$status"

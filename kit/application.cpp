@@ -15,7 +15,12 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
-    // Windows go in the reverse order of their creation, while the application object still exists.
+    // The windows go while the application object still exists.
+    destroyForms();
+}
+
+void Application::destroyForms()
+{
     while (!m_forms.empty()) {
         OwnedForm owned = std::move(m_forms.back());
         m_forms.pop_back();

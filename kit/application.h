@@ -30,6 +30,10 @@ public:
 
     QWidget *mainForm() const { return m_forms.empty() ? nullptr : m_forms.front().form.get(); }
 
+    // Destroys the windows in the reverse order of their creation and clears their references.
+    // The destructor does this; tests call it to start afresh.
+    void destroyForms();
+
     // Creates the windows with 'createForms', shows the main window and runs the event loop.
     // A failure while the windows are created ends the program with a message on standard error.
     int run(const std::function<void()> &createForms);

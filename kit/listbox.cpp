@@ -27,6 +27,19 @@ void ListBox::focusInEvent(QFocusEvent *event)
         selectionModel()->clearCurrentIndex();
 }
 
+QModelIndex ListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without a current row Qt answers every key with the first row. A list box's keyboard caret
+    // starts on the first row instead, so keys move from there, and End goes to the last row.
+    if (!currentIndex().isValid() && count() > 0) {
+        if (action == MoveEnd)
+            return model()->index(count() - 1, 0);
+        if (action == MovePageDown)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+    return QListWidget::moveCursor(action, modifiers);
+}
+
 void ListBox::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
@@ -54,7 +67,10 @@ void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelect
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index,
                                                               const QEvent *event) const
 {
-    // A day once chosen stays chosen: Ctrl+click or Ctrl+Space would otherwise clear the selection.
+    // A day once chosen stays chosen: a click beside the rows, Ctrl+click or Ctrl+Space would
+    // otherwise clear the selection.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
     QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
     if (command & QItemSelectionModel::Deselect)
         command = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;

@@ -1,0 +1,60 @@
+#pragma once
+
+// Shared pieces of the Qt tests: a main() that runs under the program's own application object,
+// and a fixture that creates the two windows the way the program does at start-up.
+
+#include "forms/frm_about.h"
+#include "forms/frm_main.h"
+#include "kit/application.h"
+#include "kit/listbox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+namespace lunartest {
+
+// Creates the main window and the About dialog like start-up does; destroys them afterwards.
+struct Forms
+{
+    Forms()
+    {
+        kit::Application::instance()->createForm(FrmMain);
+        kit::Application::instance()->createForm(FrmAbout);
+    }
+    ~Forms() { kit::Application::instance()->destroyForms(); }
+    Q_DISABLE_COPY_MOVE(Forms)
+
+    template <class T = QWidget>
+    static T *component(QWidget *form, const char *name)
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    kit::ListBox *list() const { return component<kit::ListBox>(FrmMain, "ListBoxLeft"); }
+    QLabel *label() const { return component<QLabel>(FrmMain, "LblContent"); }
+    QString labelText() const { return label()->text(); }
+    QString dayText(int day) const { return FrmMain->dayTexts().at(day - 1); }
+};
+
+inline bool displayMissing()
+{
+    return qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace lunartest
+
+// The tests run under kit::Application, the program's own application object.
+#define LUNAR_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char *argv[])                                                             \
+    {                                                                                            \
+        if (lunartest::displayMissing()) {                                                       \
+            std::puts("SKIP: no X display (run the tests through scripts/with-display.sh)");     \
+            return 77;                                                                           \
+        }                                                                                        \
+        int qtArgc = 1;                                                                          \
+        kit::Application app(qtArgc, argv);                                                      \
+        TestObject test;                                                                         \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }

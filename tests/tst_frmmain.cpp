@@ -1,0 +1,398 @@
+// The calendar window on the offscreen platform: its components, its day list and its splitter.
+
+#include "lunartest.h"
+
+#include "forms/daytexts.h"
+#include "kit/panel.h"
+#include "kit/splitter.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using lunartest::Forms;
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Forms> m_forms;
+
+    kit::ListBox *list() const { return m_forms->list(); }
+    QWidget *widget(const char *name) const { return Forms::component(FrmMain, name); }
+
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QListWidgetItem *item = list()->item(row);
+        list()->scrollToItem(item);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers,
+                          list()->visualItemRect(item).center());
+    }
+
+    // A drag of the splitter bar by 'dx' pixels; returns the day column's width while the button
+    // is still held, to show that the column follows the mouse before the release.
+    int dragSplitter(int dx, Qt::MouseButton button = Qt::LeftButton)
+    {
+        auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
+        const QPoint start(2, bar->height() / 2);
+        QTest::mousePress(bar, button, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(dx, 0), bar->mapToGlobal(start + QPoint(dx, 0)),
+                         Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        const int during = widget("Panel1")->width();
+        QTest::mouseRelease(bar, button, Qt::NoModifier, start + QPoint(dx, 0));
+        return during;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // A handler bound to a name that does not exist shows up only as a warning at run time.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
+        m_forms = std::make_unique<Forms>();
+        FrmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+    }
+
+    void cleanup() { m_forms.reset(); }
+
+    void windowFromItsLayout()
+    {
+        QCOMPARE(FrmMain->objectName(), QStringLiteral("FrmMain"));
+        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
+        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QCOMPARE(FrmMain->property("designedPosition").toPoint(), QPoint(268, 195));
+        const Qt::WindowFlags flags = FrmMain->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(!FrmAbout->isVisible());
+    }
+
+    void components_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("Panel1") << "Panel1" << "kit::Panel" << "FrmMain" << QRect(0, 0, 170, 429) << "Panel1";
+        QTest::newRow("Panel3") << "Panel3" << "kit::Panel" << "Panel1" << QRect(1, 1, 168, 50) << "Март 2011";
+        QTest::newRow("Panel5") << "Panel5" << "kit::Panel" << "Panel1" << QRect(1, 51, 168, 377) << "";
+        QTest::newRow("ListBoxLeft") << "ListBoxLeft" << "kit::ListBox" << "Panel5" << QRect(1, 1, 166, 375) << "";
+        QTest::newRow("Splitter1") << "Splitter1" << "kit::Splitter" << "FrmMain" << QRect(170, 0, 5, 429) << "";
+        QTest::newRow("Panel2") << "Panel2" << "kit::Panel" << "FrmMain" << QRect(175, 0, 541, 429) << "Panel2";
+        QTest::newRow("Panel4") << "Panel4" << "kit::Panel" << "Panel2" << QRect(1, 1, 539, 50) << "Описание";
+        QTest::newRow("Button1") << "Button1" << "QPushButton" << "Panel4" << QRect(511, 1, 27, 48) << "?";
+        QTest::newRow("Panel6") << "Panel6" << "kit::Panel" << "Panel2" << QRect(1, 51, 539, 377) << "";
+        QTest::newRow("LblContent") << "LblContent" << "QLabel" << "Panel6" << QRect(1, 1, 537, 375)
+                                    << QString::fromUtf8(MarchAdvice[0].data(), qsizetype(MarchAdvice[0].size()));
+    }
+
+    void components()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, inside);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+
+        QWidget *component = FrmMain->findChild<QWidget *>(name);
+        QVERIFY2(component, qPrintable(name));
+        QCOMPARE(QString::fromLatin1(component->metaObject()->className()), kind);
+        QCOMPARE(component->parentWidget()->objectName(), inside);
+        QCOMPARE(component->geometry(), geometry);
+        if (auto *panel = qobject_cast<kit::Panel *>(component)) {
+            QCOMPARE(panel->caption(), text);
+            QCOMPARE(panel->frameShape(), QFrame::Panel);
+            QCOMPARE(panel->frameShadow(), QFrame::Raised);
+            QCOMPARE(panel->frameWidth(), 1);
+        } else if (auto *button = qobject_cast<QPushButton *>(component)) {
+            QCOMPARE(button->text(), text);
+        } else if (auto *label = qobject_cast<QLabel *>(component)) {
+            QCOMPARE(label->text(), text);
+        }
+    }
+
+    void fonts()
+    {
+        const QFont standard = FrmMain->font();
+        for (const char *name : {"Panel3", "Panel4"}) {
+            const QFont heading = widget(name)->font();
+            QVERIFY2(heading.bold(), name);
+            QCOMPARE(heading.weight(), QFont::Bold);
+            QCOMPARE(heading.pixelSize(), 16);
+            QCOMPARE(heading.family(), standard.family());
+        }
+        QCOMPARE(widget("Button1")->font(), widget("Panel4")->font());
+        for (const char *name : {"ListBoxLeft", "LblContent", "Panel1", "Panel2", "Panel5", "Panel6"})
+            QCOMPARE(widget(name)->font(), standard);
+    }
+
+    void labelSettings()
+    {
+        auto *label = m_forms->label();
+        QVERIFY(label->wordWrap());
+        QVERIFY(!label->autoFillBackground());
+        QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void longTextIsCutNotGrown()
+    {
+        // The longest advice in the narrowest column still leaves the window and the label as they were.
+        dragSplitter(10000);
+        clickRow(30);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(31));
+        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QCOMPARE(m_forms->label()->height(), 375);
+        QCOMPARE(widget("Panel2")->width(), 30);
+    }
+
+    void startState()
+    {
+        QCOMPARE(list()->count(), 31);
+        for (int row = 0; row < 31; ++row)
+            QCOMPARE(list()->item(row)->text(), QString::number(row + 1));
+        QCOMPARE(list()->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(!list()->isSortingEnabled());
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
+        QCOMPARE(list()->itemIndex(), -1);
+        QVERIFY(list()->selectedItems().isEmpty());
+
+        // The focus arriving at the list must not make a row look chosen.
+        FrmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        list()->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_VERIFY(list()->hasFocus());
+        QCOMPARE(list()->currentRow(), -1);
+        QVERIFY(list()->selectedItems().isEmpty());
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
+    }
+
+    void clickShowsDay_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::newRow("first day, same text as at start") << 1;
+        QTest::newRow("new moon") << 4;
+        QTest::newRow("watering") << 5;
+        QTest::newRow("trailing blank") << 10;
+        QTest::newRow("full moon") << 19;
+        QTest::newRow("last day") << 31;
+    }
+
+    void clickShowsDay()
+    {
+        QFETCH(int, day);
+        clickRow(day - 1);
+        QCOMPARE(list()->itemIndex(), day - 1);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(day));
+    }
+
+    void namedDays()
+    {
+        clickRow(3);
+        QCOMPARE(m_forms->labelText(), QStringLiteral("Новолуние. Растениями не занимаемся."));
+        clickRow(18);
+        QCOMPARE(m_forms->labelText(), QStringLiteral("Полнолуние. Нежелательны любые работы с растениями."));
+        clickRow(30);
+        QCOMPARE(m_forms->labelText(),
+                 QStringLiteral("Благоприятный день для полива, органических подкормок и обрезки деревьев."));
+    }
+
+    void everyChoiceRaisesOneClick()
+    {
+        auto *list = this->list();
+        QSignalSpy clicks(list, &kit::ListBox::click);
+        clickRow(6);
+        QCOMPARE(clicks.count(), 1);
+        clickRow(6); // the same row again: the selection stays, the click still comes
+        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(7));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(clicks.count(), 3);
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(2)).center());
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(list->itemIndex() + 1));
+    }
+
+    void clickWithoutSelectionChangesNothing()
+    {
+        // A taller window leaves an empty stretch below the last day.
+        FrmMain->resize(716, 900);
+        QTRY_VERIFY(list()->visualItemRect(list()->item(30)).bottom() < list()->viewport()->height() - 20);
+        QSignalSpy clicks(list(), &kit::ListBox::click);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, list()->viewport()->height() - 5));
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(list()->itemIndex(), -1);
+        QCOMPARE(list()->currentRow(), -1);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
+
+        // Once a day is chosen, a click into the empty stretch keeps it.
+        clickRow(11);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, list()->viewport()->height() - 5));
+        QCOMPARE(list()->itemIndex(), 11);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(12));
+    }
+
+    void chosenDayStaysChosen()
+    {
+        clickRow(8);
+        clickRow(8, Qt::ControlModifier);
+        QCOMPARE(list()->itemIndex(), 8);
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(list()->itemIndex(), 8);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(9));
+    }
+
+    void keyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("day");
+        QTest::newRow("Down chooses the first day") << "Down" << 1;
+        QTest::newRow("Home") << "Down Down Down Home" << 1;
+        QTest::newRow("End") << "End" << 31;
+        QTest::newRow("arrows") << "Down Down Down Up" << 2;
+        QTest::newRow("Up from the last day") << "End Up" << 30;
+        QTest::newRow("Up stops at the first day") << "Home Up Up" << 1;
+        QTest::newRow("Down stops at the last day") << "End Down" << 31;
+        QTest::newRow("Page Down") << "Home PageDown" << -1;
+        QTest::newRow("Page Up") << "End PageUp" << -1;
+        QTest::newRow("digit") << "7" << 7;
+        QTest::newRow("two digits") << "2 5" << 25;
+        QTest::newRow("31") << "3 1" << 31;
+    }
+
+    void keyboard()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, day);
+        static const QHash<QString, Qt::Key> named = {
+            {QStringLiteral("Down"), Qt::Key_Down}, {QStringLiteral("Up"), Qt::Key_Up},
+            {QStringLiteral("Home"), Qt::Key_Home}, {QStringLiteral("End"), Qt::Key_End},
+            {QStringLiteral("PageDown"), Qt::Key_PageDown}, {QStringLiteral("PageUp"), Qt::Key_PageUp}};
+
+        list()->setFocus();
+        int before = list()->itemIndex();
+        for (const QString &key : keys.split(u' ')) {
+            if (named.contains(key))
+                QTest::keyClick(list(), named.value(key));
+            else
+                QTest::keyClicks(list(), key);
+            // Each key shows the text of the day it leads to at once.
+            QVERIFY(list()->itemIndex() >= 0);
+            QCOMPARE(m_forms->labelText(), m_forms->dayText(list()->itemIndex() + 1));
+        }
+        if (day > 0) {
+            QCOMPARE(list()->itemIndex(), day - 1);
+        } else {
+            // A page is as many days as the list shows; it moves well past a single row.
+            QVERIFY(qAbs(list()->itemIndex() - (keys.startsWith(u"Home") ? 0 : 30)) > 10);
+            Q_UNUSED(before);
+        }
+    }
+
+    void tabOrder()
+    {
+        FrmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        list()->setFocus(Qt::TabFocusReason);
+        QVERIFY(list()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), widget("Button1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list());
+        QCOMPARE(list()->currentRow(), -1);
+    }
+
+    void splitterRule_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("width");
+        QTest::newRow("unchanged") << 170 << 711 << 170;
+        QTest::newRow("smallest kept width") << 30 << 711 << 30;
+        QTest::newRow("just under the limit snaps") << 29 << 711 << 1;
+        QTest::newRow("zero snaps") << 0 << 711 << 1;
+        QTest::newRow("past the left edge snaps") << -80 << 711 << 1;
+        QTest::newRow("widest") << 681 << 711 << 681;
+        QTest::newRow("past the widest stops") << 5000 << 711 << 681;
+        QTest::newRow("window too narrow for both") << 40 << 50 << 1;
+    }
+
+    void splitterRule()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, available);
+        QFETCH(int, width);
+        QCOMPARE(kit::Splitter::ruledWidth(requested, available), width);
+    }
+
+    void splitterDrag_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dayColumn");
+        QTest::newRow("wider") << 100 << 270;
+        QTest::newRow("narrower") << -100 << 70;
+        QTest::newRow("down to 30") << -140 << 30;
+        QTest::newRow("under 30 snaps to 1") << -141 << 1;
+        QTest::newRow("far left") << -1000 << 1;
+        QTest::newRow("stops 30 from the right") << 1000 << 681;
+    }
+
+    void splitterDrag()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dayColumn);
+        auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
+        QCOMPARE(bar->cursor().shape(), Qt::SplitHCursor);
+        QCOMPARE(dragSplitter(dx), dayColumn);
+        QCOMPARE(widget("Panel1")->width(), dayColumn);
+        QCOMPARE(bar->x(), dayColumn);
+        QCOMPARE(widget("Panel2")->width(), 716 - 5 - dayColumn);
+        QCOMPARE(widget("Panel1")->height(), 429);
+        QCOMPARE(widget("Panel2")->height(), 429);
+        QCOMPARE(m_forms->label()->width(), 716 - 5 - dayColumn - 4);
+    }
+
+    void splitterOnlyLeftButton()
+    {
+        QCOMPARE(dragSplitter(120, Qt::RightButton), 170);
+        QCOMPARE(dragSplitter(120, Qt::MiddleButton), 170);
+        QCOMPARE(widget("Panel1")->width(), 170);
+    }
+
+    void splitterCollapsedColumnComesBack()
+    {
+        QCOMPARE(dragSplitter(-500), 1);
+        QCOMPARE(dragSplitter(199), 200);
+    }
+
+    void resizeKeepsDayColumn_data()
+    {
+        QTest::addColumn<int>("dayColumn");
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("designed, wider") << 170 << 900;
+        QTest::newRow("designed, narrower") << 170 << 400;
+        QTest::newRow("dragged, wider") << 300 << 1000;
+        QTest::newRow("collapsed, narrower") << 1 << 300;
+    }
+
+    void resizeKeepsDayColumn()
+    {
+        QFETCH(int, dayColumn);
+        QFETCH(int, windowWidth);
+        dragSplitter(dayColumn - 170);
+        QCOMPARE(widget("Panel1")->width(), dayColumn);
+        FrmMain->resize(windowWidth, 500);
+        QTRY_COMPARE(FrmMain->width(), windowWidth);
+        QTRY_COMPARE(widget("Panel2")->width(), windowWidth - 5 - dayColumn);
+        QCOMPARE(widget("Panel1")->width(), dayColumn);
+        QCOMPARE(widget("Panel1")->height(), 500);
+        QCOMPARE(widget("Panel2")->height(), 500);
+    }
+};
+
+LUNAR_TEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"

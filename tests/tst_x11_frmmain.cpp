@@ -1,0 +1,225 @@
+// The calendar window in a real X11 window (Xvfb with a window manager): its place on the
+// screen, what it draws there, and mouse and keyboard input going through the X server.
+
+#include "lunartest.h"
+
+#include "kit/panel.h"
+#include "kit/splitter.h"
+
+#include <QScreen>
+
+using lunartest::Forms;
+
+namespace {
+
+// The pixels a widget shows on the screen, read back from the X server.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
+    return widget->screen()->grabWindow(0, topLeft.x(), topLeft.y(), widget->width(), widget->height()).toImage();
+}
+
+// The bounding box of the pixels within 'area' that differ from the colour at its centre-left
+// edge, i.e. the caption drawn on a plain face.
+QRect inkBox(const QImage &image, const QRect &area, QRgb face)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) != face)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+class TestX11FrmMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Forms> m_forms;
+
+    QWidget *widget(const char *name) const { return Forms::component(FrmMain, name); }
+
+private Q_SLOTS:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    void init()
+    {
+        m_forms = std::make_unique<Forms>();
+        FrmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        FrmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+    }
+
+    void cleanup() { m_forms.reset(); }
+
+    void designedPlace()
+    {
+        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
+        QTRY_COMPARE(FrmMain->frameGeometry().topLeft(), QPoint(268, 195));
+        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        // The window manager framed it, so the client area sits inside the frame.
+        QVERIFY(FrmMain->geometry().top() > 195);
+    }
+
+    void startStateWithFocus()
+    {
+        QTRY_COMPARE(QApplication::focusWidget(), m_forms->list());
+        QCOMPARE(m_forms->list()->currentRow(), -1);
+        QVERIFY(m_forms->list()->selectedItems().isEmpty());
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
+    }
+
+    void bevels_data()
+    {
+        QTest::addColumn<QString>("panel");
+        for (const char *name : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void bevels()
+    {
+        QFETCH(QString, panel);
+        QWidget *face = FrmMain->findChild<QWidget *>(panel);
+        QTRY_VERIFY(!onScreen(face).isNull());
+        const QImage image = onScreen(face);
+        const QRgb light = face->palette().color(QPalette::Light).rgb();
+        const QRgb dark = face->palette().color(QPalette::Dark).rgb();
+        const int w = image.width();
+        const int h = image.height();
+        // A raised bevel one pixel wide: light on the top and left edges, dark on the bottom and right.
+        QCOMPARE(image.pixel(0, h / 2), light);
+        QCOMPARE(image.pixel(w / 2, 0), light);
+        QCOMPARE(image.pixel(w - 1, h / 2), dark);
+        QCOMPARE(image.pixel(w / 2, h - 1), dark);
+        // Every child starts one pixel in.
+        const QList<QWidget *> children = face->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (child->isVisible())
+                QVERIFY(QRect(1, 1, w - 2, h - 2).contains(child->geometry()));
+        }
+    }
+
+    void captionsCentredOverTheWholeBar_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("Март 2011") << QStringLiteral("Panel3");
+        QTest::newRow("Описание") << QStringLiteral("Panel4");
+    }
+
+    void captionsCentredOverTheWholeBar()
+    {
+        QFETCH(QString, panel);
+        auto *bar = FrmMain->findChild<kit::Panel *>(panel);
+        const QImage image = onScreen(bar);
+        const QRgb faceColour = bar->palette().color(QPalette::Window).rgb();
+        // The "?" button covers the bar's right end; the caption is centred on the whole bar anyway.
+        QRect area(2, 2, bar->width() - 4, bar->height() - 4);
+        if (auto *button = bar->findChild<QWidget *>(QStringLiteral("Button1")))
+            area.setRight(button->x() - 2);
+        const QRect ink = inkBox(image, area, faceColour);
+        QVERIFY2(ink.isValid(), "no caption drawn");
+        const QPointF inkCentre = QRectF(ink).center();
+        const QPointF barCentre = QRectF(bar->contentsRect()).center();
+        QVERIFY2(qAbs(inkCentre.x() - barCentre.x()) <= 2.0, qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        QVERIFY(qAbs(inkCentre.y() - barCentre.y()) <= 3.0);
+        // A 16-pixel character height: capitals and digits are at most that tall.
+        QVERIFY(ink.height() <= 16);
+        QVERIFY(ink.height() >= 9);
+    }
+
+    void questionButton()
+    {
+        auto *button = Forms::component<QPushButton>(FrmMain, "Button1");
+        QCOMPARE(button->text(), QStringLiteral("?"));
+        QCOMPARE(button->width(), 27);
+        QCOMPARE(button->x() + button->width(), widget("Panel4")->width() - 1);
+        QCOMPARE(button->font().pixelSize(), 16);
+        QVERIFY(button->font().bold());
+    }
+
+    void transparentLabel()
+    {
+        const QImage image = onScreen(m_forms->label());
+        const QRgb face = widget("Panel6")->palette().color(QPalette::Window).rgb();
+        // Below the text, the label shows its panel's face.
+        QCOMPARE(image.pixel(image.width() - 5, image.height() - 5), face);
+        QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), face);
+        // The text starts at the top-left corner.
+        const QRect ink = inkBox(image, image.rect(), face);
+        QVERIFY(ink.isValid());
+        QVERIFY(ink.left() <= 3);
+        QVERIFY(ink.top() <= 5);
+    }
+
+    void wrapsToTheColumn()
+    {
+        auto *label = m_forms->label();
+        QTest::mouseClick(m_forms->list()->viewport(), Qt::LeftButton, {},
+                          m_forms->list()->visualItemRect(m_forms->list()->item(21)).center());
+        QCOMPARE(label->text(), m_forms->dayText(22));
+        const int wide = inkBox(onScreen(label), label->rect(), widget("Panel6")->palette().color(QPalette::Window).rgb()).height();
+
+        auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 100));
+        QTest::mouseMove(bar, QPoint(2 + 380, 100));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2 + 380, 100));
+        QTRY_COMPARE(widget("Panel2")->width(), 716 - 5 - 550);
+        QTest::qWait(100);
+        const int narrow = inkBox(onScreen(label), label->rect(), widget("Panel6")->palette().color(QPalette::Window).rgb()).height();
+        QVERIFY2(narrow > wide, qPrintable(QStringLiteral("%1 vs %2").arg(narrow).arg(wide)));
+    }
+
+    void mouseAndKeys()
+    {
+        auto *list = m_forms->list();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+        QCOMPARE(m_forms->labelText(), QStringLiteral("Новолуние. Растениями не занимаемся."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(5));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(31));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("19"));
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(19));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), widget("Button1"));
+    }
+
+    void realSplitterDrag_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dayColumn");
+        QTest::newRow("wider") << 130 << 300;
+        QTest::newRow("snaps to one pixel") << -150 << 1;
+        QTest::newRow("stops 30 from the right") << 900 << 681;
+    }
+
+    void realSplitterDrag()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dayColumn);
+        auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
+        // The bar moves with the drag, so the mouse is placed in window coordinates.
+        const QPoint grip = bar->mapTo(FrmMain, QPoint(2, 200));
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 200));
+        // Half way: the column already follows the mouse while the button is held.
+        QTest::mouseMove(bar, bar->mapFrom(FrmMain, grip + QPoint(dx / 2, 0)));
+        QTRY_COMPARE(widget("Panel1")->width(), kit::Splitter::ruledWidth(170 + dx / 2, 711));
+        QTest::mouseMove(bar, bar->mapFrom(FrmMain, grip + QPoint(dx, 0)));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFrom(FrmMain, grip + QPoint(dx, 0)));
+        QTRY_COMPARE(widget("Panel1")->width(), dayColumn);
+        QCOMPARE(widget("Panel2")->width(), 711 - dayColumn);
+        QCOMPARE(FrmMain->size(), QSize(716, 429));
+    }
+};
+
+LUNAR_TEST_MAIN(TestX11FrmMain)
+#include "tst_x11_frmmain.moc"

@@ -1,12 +1,12 @@
 #include "kit/openurl.h"
 
+#ifdef Q_OS_WIN
+#include "kit/shellopen.h"
+#else
 #include <QDesktopServices>
+#endif
 
 namespace kit {
-
-#ifdef Q_OS_WIN
-void shellOpen(const QUrl &url);
-#endif
 
 QUrl webAddress(const QString &host)
 {
@@ -22,7 +22,7 @@ void openWebSite(const QString &host)
     if (!url.isValid() || url.host().isEmpty())
         return;
 #ifdef Q_OS_WIN
-    shellOpen(url);
+    shellOpen(url.toEncoded().constData());
 #else
     QDesktopServices::openUrl(url);
 #endif

@@ -1,16 +1,16 @@
-// Opening a web address through the Windows shell, as Windows programs do.
-#include <QUrl>
+// Opening a web address through the Windows shell. Kept free of Qt so that it can be checked
+// with a plain MinGW compiler.
+#include "kit/shellopen.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 namespace kit {
 
-void shellOpen(const QUrl &url)
+void shellOpen(const char *url)
 {
-    const QByteArray target = url.toEncoded();
     // The result is deliberately ignored: a missing browser is the shell's to report.
-    ShellExecuteA(GetDesktopWindow(), "open", target.constData(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteA(GetDesktopWindow(), "open", url, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 } // namespace kit

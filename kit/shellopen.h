@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kit {
+
+// Asks the Windows shell to open 'url' (an explicit http:// address) in the default browser.
+void shellOpen(const char *url);
+
+} // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/application.h"
 
+#include "kit/form.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,6 +55,7 @@ int Application::run(const std::function<void()> &createForms)
         return EXIT_FAILURE;
     }
     main->show();
+    keepOnScreen(main);
     main->raise();
     main->activateWindow();
     return exec();

@@ -1,6 +1,7 @@
 #include "kit/dialog.h"
 
 #include "kit/application.h"
+#include "kit/form.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -51,6 +52,7 @@ int Dialog::showModal()
     // Modality also makes window managers keep the dialog above the disabled windows.
     setWindowModality(Qt::ApplicationModal);
     show();
+    keepOnScreen(this);
     raise();
     activateWindow();
     focusFirstTabStop();

@@ -1,8 +1,14 @@
 #include "kit/form.h"
 
+#include <QEvent>
 #include <QPoint>
+#include <QPointer>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace kit {
 
@@ -24,7 +30,57 @@ void applyPixelFont(QWidget *widget)
     widget->setFont(font);
 }
 
+void moveOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen || !window->isVisible())
+        return;
+    const QRect frame = window->frameGeometry();
+    const QPoint target = positionWithin(frame, screen->availableGeometry());
+    if (target != frame.topLeft())
+        window->move(target);
+}
+
+// Checks the window's place again at its first exposure, when its frame is known.
+class FirstExposure : public QObject
+{
+public:
+    FirstExposure(QWidget *widget, QWindow *window)
+        : QObject(window)
+        , m_widget(widget)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            if (m_widget)
+                moveOnScreen(m_widget);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
 } // namespace
+
+QPoint positionWithin(const QRect &frame, const QRect &available)
+{
+    const int x = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
+void keepOnScreen(QWidget *window)
+{
+    moveOnScreen(window);
+    if (QWindow *handle = window->windowHandle(); handle && !handle->isExposed())
+        new FirstExposure(window, handle);
+}
 
 void applyDesignedSettings(QWidget *form)
 {

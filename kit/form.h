@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+
 class QWidget;
 
 namespace kit {
@@ -10,5 +13,13 @@ namespace kit {
 //  - "autoSize" (bool) on a widget placed without a layout: it sizes itself to its content;
 //  - "designedPosition" (QPoint) on a window: where its frame's top-left corner first appears.
 void applyDesignedSettings(QWidget *form);
+
+// Moves a shown window the least distance that brings its whole frame into the available area
+// of its screen (its top-left corner wins where it cannot fit), now and once more when it is
+// first exposed, by which time the window manager has told the size of its frame.
+void keepOnScreen(QWidget *window);
+
+// Where a frame of 'frame' geometry must go to lie within 'available'.
+QPoint positionWithin(const QRect &frame, const QRect &available);
 
 } // namespace kit

@@ -3,6 +3,8 @@
 
 #include "lunartest.h"
 
+#include "kit/form.h"
+
 #include <QMessageBox>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -146,6 +148,28 @@ private Q_SLOTS:
         failsafe.callOnTimeout(app, [app] { app->exit(99); });
         failsafe.start(5000);
         QCOMPARE(app->exec(), 0);
+    }
+
+    void keptOnScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("position");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("fits, stays") << QRect(268, 195, 718, 454) << screen << QPoint(268, 195);
+        QTest::newRow("off the right edge") << QRect(1000, 100, 400, 300) << screen << QPoint(880, 100);
+        QTest::newRow("off the bottom") << QRect(100, 900, 400, 300) << screen << QPoint(100, 724);
+        QTest::newRow("off the top-left") << QRect(-50, -20, 400, 300) << screen << QPoint(0, 0);
+        QTest::newRow("twice the size: top-left corner wins") << QRect(536, 390, 1434, 883) << screen << QPoint(0, 141);
+        QTest::newRow("below a top panel") << QRect(10, 0, 100, 100) << QRect(0, 30, 1280, 994) << QPoint(10, 30);
+    }
+
+    void keptOnScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, position);
+        QCOMPARE(kit::positionWithin(frame, available), position);
     }
 
     void exceptionInHandler_data()

@@ -1,5 +1,7 @@
 #include "forms/daytexts.h"
 
+#include <QDate>
+
 const std::array<std::string_view, 31> MarchAdvice = {
     "Неблагоприятный день для посева, посадки и пересадки растений.",
     "Занимаемся удалением больных и неправильно развивающихся растений.",
@@ -33,3 +35,17 @@ const std::array<std::string_view, 31> MarchAdvice = {
     "Рекомендуется рыхление почвы и проведение защитных мероприятий.",
     "Благоприятный день для полива, органических подкормок и обрезки деревьев.",
 };
+
+QString spokenDate(int day)
+{
+    static const char *const weekdays[] = {"понедельник", "вторник", "среда", "четверг",
+                                           "пятница", "суббота", "воскресенье"};
+    const QDate date(2011, 3, day);
+    QString spoken = QString::fromUtf8(weekdays[date.dayOfWeek() - 1]) + u", " + QString::number(day)
+        + QStringLiteral(" марта 2011");
+    if (day == 4)
+        spoken += QStringLiteral(", новолуние");
+    else if (day == 19)
+        spoken += QStringLiteral(", полнолуние");
+    return spoken;
+}

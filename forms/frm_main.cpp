@@ -24,8 +24,10 @@ void TFrmMain::FormCreate()
     for (std::string_view text : MarchAdvice)
         DayTexts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
 
-    for (int day = 1; day <= int(MarchAdvice.size()); ++day)
+    for (int day = 1; day <= int(MarchAdvice.size()); ++day) {
         ui->ListBoxLeft->addItem(QString::number(day));
+        ui->ListBoxLeft->item(day - 1)->setData(Qt::AccessibleDescriptionRole, spokenDate(day));
+    }
 
     // Day 1 is shown before any day is chosen; the list itself stays without a selection.
     ui->LblContent->setText(DayTexts.at(0));

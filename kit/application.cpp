@@ -1,5 +1,6 @@
 #include "kit/application.h"
 
+#include "kit/accessibility.h"
 #include "kit/form.h"
 
 #include <QMessageBox>
@@ -13,6 +14,7 @@ namespace kit {
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    installAccessibleRoles();
 }
 
 Application::~Application()

@@ -58,6 +58,26 @@ private Q_SLOTS:
         QVERIFY(text.endsWith(QStringLiteral(". ")));
     }
 
+    void spokenDates_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("first") << 1 << QStringLiteral("вторник, 1 марта 2011");
+        QTest::newRow("new moon") << 4 << QStringLiteral("пятница, 4 марта 2011, новолуние");
+        QTest::newRow("sunday") << 6 << QStringLiteral("воскресенье, 6 марта 2011");
+        QTest::newRow("monday") << 7 << QStringLiteral("понедельник, 7 марта 2011");
+        QTest::newRow("full moon") << 19 << QStringLiteral("суббота, 19 марта 2011, полнолуние");
+        QTest::newRow("last") << 31 << QStringLiteral("четверг, 31 марта 2011");
+    }
+
+    void spokenDates()
+    {
+        QFETCH(int, day);
+        QFETCH(QString, spoken);
+        QCOMPARE(spokenDate(day), spoken);
+        QCOMPARE(m_forms->list()->item(day - 1)->data(Qt::AccessibleDescriptionRole).toString(), spoken);
+    }
+
     void moonDays()
     {
         QCOMPARE(FrmMain->dayTexts().at(3), QStringLiteral("Новолуние. Растениями не занимаемся."));

@@ -1,3 +1,4 @@
+#include "buildinfo.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
 #include "kit/application.h"
@@ -41,6 +42,9 @@ int main(int argc, char *argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     kit::Application app(qtArgc, argv);
     app.setApplicationName(QStringLiteral("lunar-calendar"));
+    app.setApplicationVersion(QString::fromLatin1(BuildInfo::Version));
+    // Lets desktops match the window to its installed desktop entry and icon.
+    app.setDesktopFileName(QString::fromLatin1(BuildInfo::ApplicationId));
     app.setWindowIcon(applicationIcon());
 
     return app.run([&app] {

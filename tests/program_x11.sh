@@ -36,8 +36,9 @@ wait_window() { # NAME -> window id of the visible client window with exactly th
     done
     return 1
 }
+viewable() { [[ $(xwininfo -id "$1" 2>/dev/null) == *IsViewable* ]]; }
 wait_gone() { # WINDOW
-    for _ in $(seq 50); do xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0; sleep 0.1; done
+    for _ in $(seq 50); do viewable "$1" || return 0; sleep 0.1; done
     return 1
 }
 frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
@@ -66,7 +67,8 @@ shot "$main" "$scratch/start.png"
 label_area='530x370+178+55'
 convert "$scratch/start.png" -crop "$label_area" +repage "$scratch/label-day1.png"
 
-xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (16 x 16)' && pass "the window carries the program's icon" || fail "no 16x16 window icon"
+icons=$(xprop -id "$main" _NET_WM_ICON)
+grep -q 'Icon (16 x 16)' <<<"$icons" && pass "the window carries the program's icon" || fail "no 16x16 window icon"
 
 # The rows start one pixel inside the list, below the 51-pixel heading, each as high as a line
 # of the list's font (14 pixels with the test machine's default font).
@@ -89,13 +91,22 @@ if [[ -n ${about:-} ]]; then
     expected="$(( 268 + (716 - 336) / 2 )),$(( 195 + (429 - 240) / 2 ))"
     [[ $(origin "$(frame_of "$about")") == "$expected" ]] && pass "dialog centred at $expected" || fail "dialog at $(origin "$(frame_of "$about")"), not $expected"
     xdotool key --window "$about" Escape; sleep 0.3
-    xwininfo -id "$about" | grep -q IsViewable && pass "Escape leaves the dialog open" || fail "Escape closed the dialog"
+    viewable "$about" && pass "Escape leaves the dialog open" || fail "Escape closed the dialog"
     click_at "$about" 30 63
     for _ in $(seq 30); do [[ -s $BROWSER_LOG ]] && break; sleep 0.1; done
     [[ $(cat "$BROWSER_LOG" 2>/dev/null) == "http://$site" ]] && pass "the address went to the browser as http://$site" || fail "the browser got '$(cat "$BROWSER_LOG" 2>/dev/null)'"
-    xwininfo -id "$about" | grep -q IsViewable && pass "the dialog stays open after the address" || fail "the dialog closed after the address"
+    viewable "$about" && pass "the dialog stays open after the address" || fail "the dialog closed after the address"
     xdotool windowactivate --sync "$about" 2>/dev/null; xdotool key alt+F4
     wait_gone "$about" && pass "Alt+F4 closes the dialog" || fail "Alt+F4 left the dialog open"
+
+    # Once more, closed with the close button of its title bar, the rightmost button there.
+    click_at "$main" 702 25
+    about=$(wait_window 'О программе') || fail "? did not open the About dialog a second time"
+    sleep 0.3
+    about_frame=$(frame_of "$about")
+    frame_width=$(size "$about_frame"); frame_width=${frame_width%x*}
+    click_at "$about_frame" $(( frame_width - 9 )) 9
+    wait_gone "$about" && pass "the title-bar button closes the dialog" || fail "the title-bar button left the dialog open"
 fi
 xdotool windowactivate --sync "$main" 2>/dev/null; xdotool key alt+F4
 finish $pid; status=$?

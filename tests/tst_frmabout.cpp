@@ -243,7 +243,8 @@ private Q_SLOTS:
 
     void followsTheMainWindow()
     {
-        for (const QPoint where : {QPoint(300, 200), QPoint(20, 30)}) {
+        // Both places leave the dialog inside the offscreen platform's 800x800 screen.
+        for (const QPoint where : {QPoint(60, 250), QPoint(20, 30)}) {
             FrmMain->move(where);
             QTRY_COMPARE(FrmMain->pos(), where);
             QPoint placed;

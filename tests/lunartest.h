@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -37,6 +38,17 @@ struct Forms
     QString labelText() const { return label()->text(); }
     QString dayText(int day) const { return FrmMain->dayTexts().at(day - 1); }
 };
+
+// Runs the application's event loop as the program does; a loop still running after five
+// seconds is ended with status 99, so a test that fails to end it fails instead of hanging.
+inline int execEventLoop()
+{
+    auto *app = kit::Application::instance();
+    QTimer failsafe;
+    failsafe.callOnTimeout(app, [app] { app->exit(99); });
+    failsafe.start(5000);
+    return app->exec();
+}
 
 inline bool displayMissing()
 {

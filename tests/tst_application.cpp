@@ -144,10 +144,7 @@ private Q_SLOTS:
         Second->show();
         QVERIFY(QTest::qWaitForWindowExposed(Second));
         QTimer::singleShot(50, First, [] { First->close(); });
-        QTimer failsafe;
-        failsafe.callOnTimeout(app, [app] { app->exit(99); });
-        failsafe.start(5000);
-        QCOMPARE(app->exec(), 0);
+        QCOMPARE(lunartest::execEventLoop(), 0);
     }
 
     void keptOnScreen_data()
@@ -203,11 +200,7 @@ private Q_SLOTS:
                 app->exit(0);
             });
         });
-        QTimer failsafe;
-        failsafe.callOnTimeout(app, [app] { app->exit(99); });
-        failsafe.start(5000);
-
-        QCOMPARE(app->exec(), status);
+        QCOMPARE(lunartest::execEventLoop(), status);
         QCOMPARE(shown, QStringLiteral("a handler failed"));
         QCOMPARE(loopWentOn, status == 0);
     }

@@ -320,12 +320,8 @@ private Q_SLOTS:
     void mainWindowStillEndsTheProgramAfterTheDialog()
     {
         whileShown([] { FrmAbout->close(); });
-        auto *app = kit::Application::instance();
         QTimer::singleShot(20, FrmMain, [] { FrmMain->close(); });
-        QTimer failsafe;
-        failsafe.callOnTimeout(app, [app] { app->exit(99); });
-        failsafe.start(5000);
-        QCOMPARE(app->exec(), 0);
+        QCOMPARE(lunartest::execEventLoop(), 0);
     }
 
     void quitWhileShownEndsCleanly()
@@ -339,10 +335,7 @@ private Q_SLOTS:
                 app->quit();
         });
         poll.start(10);
-        QTimer failsafe;
-        failsafe.callOnTimeout(app, [app] { app->exit(99); });
-        failsafe.start(5000);
-        QCOMPARE(app->exec(), 0);
+        QCOMPARE(lunartest::execEventLoop(), 0);
         QVERIFY(!FrmAbout->isVisible());
         QVERIFY(FrmMain->isEnabled());
     }

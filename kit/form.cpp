@@ -77,9 +77,12 @@ QPoint positionWithin(const QRect &frame, const QRect &available)
 
 void keepOnScreen(QWidget *window)
 {
-    moveOnScreen(window);
+    // Before its first exposure the window's frame is not known yet, and moving it then races
+    // with the window manager's own placement of the frame.
     if (QWindow *handle = window->windowHandle(); handle && !handle->isExposed())
         new FirstExposure(window, handle);
+    else
+        moveOnScreen(window);
 }
 
 void applyDesignedSettings(QWidget *form)

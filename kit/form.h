@@ -15,8 +15,8 @@ namespace kit {
 void applyDesignedSettings(QWidget *form);
 
 // Moves a shown window the least distance that brings its whole frame into the available area
-// of its screen (its top-left corner wins where it cannot fit), now and once more when it is
-// first exposed, by which time the window manager has told the size of its frame.
+// of its screen (its top-left corner wins where it cannot fit); a window not exposed yet is
+// moved at its first exposure, by which time the window manager has told the size of its frame.
 void keepOnScreen(QWidget *window);
 
 // Where a frame of 'frame' geometry must go to lie within 'available'.

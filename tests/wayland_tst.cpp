@@ -1,0 +1,90 @@
+// The calendar window as a Wayland client: its title and size, a day chosen with the mouse, and
+// closing it. tests/wayland_run.sh runs this inside a headless weston compositor.
+
+#include "lunartest.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+using lunartest::Forms;
+
+class TestWayland : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Forms> m_forms;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        // The windows come up as at start-up: created in the program's order, the main one shown.
+        m_forms = std::make_unique<Forms>();
+        FrmMain->show();
+        FrmMain->raise();
+        FrmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+    }
+
+    void cleanupTestCase() { m_forms.reset(); }
+
+    void titleAndSize()
+    {
+        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
+        QCOMPARE(FrmMain->windowHandle()->title(), FrmMain->windowTitle());
+        // The compositor's first configure event must not have changed the designed client size.
+        QTest::qWait(200);
+        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QCOMPARE(FrmMain->windowHandle()->size(), QSize(716, 429));
+    }
+
+    void clickDay_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::newRow("first") << 1;
+        QTest::newRow("new moon") << 4;
+        QTest::newRow("last") << 31;
+    }
+
+    void clickDay()
+    {
+        QFETCH(int, day);
+        kit::ListBox *list = m_forms->list();
+        QListWidgetItem *item = list->item(day - 1);
+        QVERIFY(item);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QCOMPARE(list->itemIndex(), day - 1);
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(day));
+    }
+
+    // Closing the main window ends the event loop with status 0, as it ends the program.
+    void closeMainWindow()
+    {
+        QTimer::singleShot(0, FrmMain, [] { FrmMain->close(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+        watchdog.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!FrmMain->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::puts("SKIP: no Wayland compositor (tests/wayland_run.sh runs this test inside weston)");
+        return 77;
+    }
+    int qtArgc = 1;
+    kit::Application app(qtArgc, argv);
+    TestWayland test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "wayland_tst.moc"

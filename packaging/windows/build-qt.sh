@@ -8,13 +8,15 @@
 #   ${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}/
 #     apt/                         private deb-src list and package lists (system lists untouched)
 #     src/qt6-base-<debver>/       unpacked Debian source (shared by all architectures)
-#     build/qt-<ver>-<arch>-<key>/ CMake/Ninja build tree
+#     build/qt-<ver>-<arch>-<key>/ CMake/Ninja build tree, removed once installed
 #     qt-<ver>-<arch>-<key>/       installed static Qt; .lunar-qt-complete is written last
 # <key> is a short hash of the Debian source version, the compiler's --version output,
 # the configure flags and the toolchain file, so any change to them builds a fresh Qt.
 # A complete install is reused as it is. The last line printed is the install prefix;
 # build the program against it with
-#   -DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/Qt6/qt.toolchain.cmake
+#   -DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/Qt6/qt.toolchain.cmake "-DCMAKE_EXE_LINKER_FLAGS=-static -s"
+# (-static also links libgcc statically; Qt alone only adds -Bstatic, which leaves
+# libgcc_s_*.dll as a dependency).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -224,4 +226,8 @@ cmake --install "$builddir"
     echo "built in $(elapsed) on $(date -u +%Y-%m-%dT%H:%M:%SZ)"
 } >"$stamp"
 log "installed after $(elapsed): $(du -sh "$prefix" | cut -f1)"
+# The build tree (about 2 GB) is not needed by the install; LUNAR_KEEP_QT_BUILD=1 keeps it.
+if [[ "${LUNAR_KEEP_QT_BUILD:-0}" != 1 ]]; then
+    rm -rf "$builddir"
+fi
 echo "$prefix"

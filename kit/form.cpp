@@ -30,33 +30,49 @@ void applyPixelFont(QWidget *widget)
     widget->setFont(font);
 }
 
-void moveOnScreen(QWidget *window)
+// 'requested' is where the window was asked to go: around its first exposure the window system
+// may still report a passing position (X11 reports the frame at the screen's corner while the
+// window manager reparents it), so only the frame's size is taken from the window.
+void moveOnScreen(QWidget *window, QPoint requested)
 {
     const QScreen *screen = window->screen();
     if (!screen || !window->isVisible())
         return;
-    const QRect frame = window->frameGeometry();
+    const QRect frame(requested, window->frameGeometry().size());
     const QPoint target = positionWithin(frame, screen->availableGeometry());
-    if (target != frame.topLeft())
+    if (target != requested)
         window->move(target);
 }
 
-// Checks the window's place again at its first exposure, when its frame is known.
+// Checks the window's place again at its first exposure, when the size of its frame is known.
 class FirstExposure : public QObject
 {
 public:
     FirstExposure(QWidget *widget, QWindow *window)
         : QObject(window)
         , m_widget(widget)
+        , m_requested(widget->pos())
     {
+        setObjectName(QStringLiteral("kit-first-exposure"));
         window->installEventFilter(this);
+    }
+
+    // A window shown again before it was ever exposed keeps one check, for its latest request.
+    static void watch(QWidget *widget, QWindow *window)
+    {
+        if (auto *pending = static_cast<FirstExposure *>(
+                window->findChild<QObject *>(QStringLiteral("kit-first-exposure"), Qt::FindDirectChildrenOnly)))
+            pending->m_requested = widget->pos();
+        else
+            new FirstExposure(widget, window);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
             if (m_widget)
-                moveOnScreen(m_widget);
+                moveOnScreen(m_widget, m_requested);
             deleteLater();
         }
         return false;
@@ -64,6 +80,7 @@ public:
 
 private:
     QPointer<QWidget> m_widget;
+    QPoint m_requested;
 };
 
 } // namespace
@@ -80,9 +97,9 @@ void keepOnScreen(QWidget *window)
     // Before its first exposure the window's frame is not known yet, and moving it then races
     // with the window manager's own placement of the frame.
     if (QWindow *handle = window->windowHandle(); handle && !handle->isExposed())
-        new FirstExposure(window, handle);
+        FirstExposure::watch(window, handle);
     else
-        moveOnScreen(window);
+        moveOnScreen(window, window->pos());
 }
 
 void applyDesignedSettings(QWidget *form)

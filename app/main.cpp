@@ -9,10 +9,13 @@
 
 namespace {
 
+// The sizes a title bar and a task bar use, up to twice their size for scaled screens. Larger
+// ones would only slow the start: desktops take them from the installed icon theme, Windows
+// from the executable's own icon.
 QIcon applicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/lunar-calendar-%1.png").arg(size), QSize(size, size));
     return icon;
 }

@@ -2,7 +2,10 @@
 # Builds a static Qt (qtbase only) for Windows with Debian's MinGW-w64 cross compilers,
 # from Debian's own qt6-base source, so lunar-calendar can be cross-built as one .exe.
 #
-#   packaging/windows/build-qt.sh [--arch x86_64|i686]
+#   packaging/windows/build-qt.sh [--arch x86_64|i686] [--cached-only]
+#
+# --cached-only installs and builds nothing: it prints the prefix of a complete cached Qt for the
+# current compilers and sources and exits 0, or says there is none and exits 3.
 #
 # Everything lives in a cache folder outside the checkout:
 #   ${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}/
@@ -12,7 +15,9 @@
 #     qt-<ver>-<arch>-<key>/       installed static Qt; .lunar-qt-complete is written last
 # <key> is a short hash of the Debian source version, the compiler's --version output,
 # the configure flags and the toolchain file, so any change to them builds a fresh Qt.
-# A complete install is reused as it is. The last line printed is the install prefix;
+# A complete install is reused as it is; two runs for the same architecture at once take turns
+# (a lock file in the cache), so the second reuses what the first built. The last line printed
+# is the install prefix;
 # build the program against it with
 #   -DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/Qt6/qt.toolchain.cmake "-DCMAKE_EXE_LINKER_FLAGS=-static -s"
 # (-static also links libgcc statically; Qt alone only adds -Bstatic, which leaves
@@ -21,12 +26,14 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 arch=x86_64
+cached_only=0
 
-usage() { echo "usage: $0 [--arch x86_64|i686]" >&2; }
+usage() { echo "usage: $0 [--arch x86_64|i686] [--cached-only]" >&2; }
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --arch) [[ $# -ge 2 ]] || { usage; exit 2; }; arch="$2"; shift 2 ;;
         --arch=*) arch="${1#--arch=}"; shift ;;
+        --cached-only) cached_only=1; shift ;;
         -h|--help) usage; exit 0 ;;
         *) echo "unknown argument: $1" >&2; usage; exit 2 ;;
     esac
@@ -62,6 +69,11 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+if [[ ${#missing[@]} -gt 0 && $cached_only == 1 ]]; then
+    # Without the compiler and the host Qt the cache key cannot be worked out.
+    echo "no cached Qt for $arch: ${missing[*]} not installed" >&2
+    exit 3
+fi
 if [[ ${#missing[@]} -gt 0 ]]; then
     log "installing ${missing[*]}"
     # Wait for another apt/dpkg run on the machine rather than fail on its lock.
@@ -125,8 +137,25 @@ prefix="$cache/$name"
 builddir="$cache/build/$name"
 stamp="$prefix/.lunar-qt-complete"
 
-if [[ -f "$stamp" && -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]]; then
+complete() { [[ -f "$stamp" && -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]]; }
+if complete; then
     log "reusing $prefix"
+    echo "$prefix"
+    exit 0
+fi
+if [[ $cached_only == 1 ]]; then
+    echo "no cached Qt for $arch in $prefix" >&2
+    exit 3
+fi
+
+# One build per architecture at a time: a second run waits here, then reuses the result.
+exec {lock_fd}>"$cache/.build-qt-$arch.lock"
+if ! flock --nonblock "$lock_fd"; then
+    log "another build of this Qt is running; waiting for it"
+    flock "$lock_fd"
+fi
+if complete; then
+    log "reusing $prefix, built meanwhile"
     echo "$prefix"
     exit 0
 fi

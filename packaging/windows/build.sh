@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds lunar-calendar.exe for Windows on Debian 12 in one command: installs the MinGW-w64
+# cross compilers and tools that are missing, gets the static Qt for Windows from the cache
+# (build-qt.sh builds it the first time, which takes 35 to 65 minutes), cross-builds the program
+# from the project's CMakeLists.txt (MinSizeRel), strips it and checks it (check-exe.sh).
+#
+#   packaging/windows/build.sh [--arch x86_64|i686] [--out DIR] [--cached-qt-only] [-- CMAKE-ARGS...]
+#
+# --arch            x86_64 (64-bit Windows, the default) or i686 (32-bit Windows)
+# --out             where lunar-calendar.exe is written (default: build-windows-<arch> in the
+#                   project); the CMake build tree is kept in DIR/cmake for fast rebuilds
+# --cached-qt-only  never build Qt: exit 3 when no static Qt for these compilers is cached
+# Anything after -- goes to CMake, e.g. -- -DSiteAddress=garden.example.org
+# The last line printed is the path of the .exe.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+arch=x86_64
+out=""
+cached_qt_only=0
+usage() { echo "usage: $0 [--arch x86_64|i686] [--out DIR] [--cached-qt-only] [-- CMAKE-ARGS...]" >&2; }
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --arch) [[ $# -ge 2 ]] || { usage; exit 2; }; arch=$2; shift 2 ;;
+        --arch=*) arch=${1#--arch=}; shift ;;
+        --out) [[ $# -ge 2 ]] || { usage; exit 2; }; out=$2; shift 2 ;;
+        --out=*) out=${1#--out=}; shift ;;
+        --cached-qt-only) cached_qt_only=1; shift ;;
+        --) shift; break ;;
+        -h|--help) usage; exit 0 ;;
+        *) echo "unknown argument: $1" >&2; usage; exit 2 ;;
+    esac
+done
+case $arch in
+    x86_64|i686) ;;
+    *) echo "unsupported architecture: $arch (x86_64 or i686)" >&2; exit 2 ;;
+esac
+out=${out:-$root/build-windows-$arch}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+triplet=$arch-w64-mingw32
+debarch=${arch//_/-}
+say() { printf '[windows %s] %s\n' "$arch" "$*" >&2; }
+started=$SECONDS
+
+# --- 1. tools ------------------------------------------------------------------------------------
+packages=("g++-mingw-w64-$debarch-posix" "binutils-mingw-w64-$debarch" mingw-w64-tools cmake
+          ninja-build icoutils dpkg-dev qt6-base-dev qt6-base-dev-tools)
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    say "installing ${missing[*]}"
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        command -v sudo >/dev/null || { echo "Run as root or install sudo to add: ${missing[*]}" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    # Waits for another apt/dpkg run on the machine rather than failing on its lock.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends "${missing[@]}"
+fi
+
+# --- 2. the static Qt for Windows ---------------------------------------------------------------
+if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" --cached-only 2>/dev/null); then
+    if [[ $cached_qt_only == 1 ]]; then
+        say "no static Qt for $arch is cached for these compilers and sources"
+        exit 3
+    fi
+    cache=${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}
+    mkdir -p "$cache"
+    qt_log=$cache/build-qt-$arch.log
+    say "no static Qt for $arch is cached yet: building it once (35 to 65 minutes)"
+    say "progress: tail -f $qt_log"
+    # Everything goes to the log; build-qt.sh's own progress lines are shown here too.
+    if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" \
+                  2> >(tee -a "$qt_log" | grep --line-buffered '^\[build-qt' >&2) |
+                  tee -a "$qt_log" | tail -n 1) ||
+        [[ ! -f $prefix/lib/cmake/Qt6/qt.toolchain.cmake ]]; then
+        tail -n 30 "$qt_log" >&2
+        echo "building the static Qt for $arch failed; the whole log is $qt_log" >&2
+        exit 1
+    fi
+fi
+say "Qt: $prefix"
+
+# --- 3. the program ------------------------------------------------------------------------------
+build=$out/cmake
+toolchain=$prefix/lib/cmake/Qt6/qt.toolchain.cmake
+# A build tree made against another Qt (another arch or cache key) cannot switch toolchains.
+if [[ -f $build/CMakeCache.txt ]] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt"; then
+    say "the build tree in $build was made against another Qt: starting it afresh"
+    rm -rf "$build"
+fi
+# CI treats every compiler warning as an error, as scripts/test.sh does.
+werror=OFF
+[[ ${CI:-} == true ]] && werror=ON
+cmake -S "$root" -B "$build" -G Ninja \
+    "-DCMAKE_TOOLCHAIN_FILE=$toolchain" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DLUNAR_BUILD_TESTS=OFF -DLUNAR_BUILD_BENCH=OFF -DLUNAR_INSTALL_RULES=OFF \
+    "-DLUNAR_WARNINGS_AS_ERRORS=$werror" \
+    "$@" >"$out/cmake-configure.log" || { cat "$out/cmake-configure.log" >&2; exit 1; }
+cmake --build "$build"
+
+exe=$out/lunar-calendar.exe
+"$triplet-strip" --strip-all -o "$exe" "$build/lunar-calendar.exe"
+
+# --- 4. checks -----------------------------------------------------------------------------------
+bash "$here/check-exe.sh" --arch "$arch" "$exe"
+
+size=$(stat -c %s "$exe")
+say "built in $((SECONDS - started)) s: $(numfmt --to=iec-i --suffix=B "$size") ($size bytes)," \
+    "unstripped $(stat -c %s "$build/lunar-calendar.exe") bytes"
+echo "$exe"

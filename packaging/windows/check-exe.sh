@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Checks a built lunar-calendar.exe without running it:
+#   - a PE32+ (x86_64) or PE32 (i686) executable for the Windows GUI subsystem;
+#   - its resources hold the icon MAINICON with the six 32-bit images of app/icons/lunar-calendar.ico
+#     (16 to 256 pixels) and, as RT_MANIFEST id 1, app/lunar-calendar.manifest byte for byte;
+#   - it imports ShellExecuteA from SHELL32.dll (the web address goes to the browser through it);
+#   - every DLL it imports comes with Windows itself (no MinGW run-time, no Qt DLLs).
+#
+#   packaging/windows/check-exe.sh [--arch x86_64|i686] EXE
+#
+# Prints ok/FAIL per check; exits 1 if any check failed, 2 on wrong usage or missing tools.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+arch=x86_64
+usage() { echo "usage: $0 [--arch x86_64|i686] EXE" >&2; exit 2; }
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --arch) [[ $# -ge 2 ]] || usage; arch=$2; shift 2 ;;
+        --arch=*) arch=${1#--arch=}; shift ;;
+        -h|--help) usage ;;
+        -*) echo "unknown option: $1" >&2; usage ;;
+        *) break ;;
+    esac
+done
+[[ $# -eq 1 ]] || usage
+exe=$1
+case $arch in
+    x86_64) want_format=pei-x86-64 want_magic=020b kind='PE32+ (x86-64)' ;;
+    i686) want_format=pei-i386 want_magic=010b kind='PE32 (i386)' ;;
+    *) echo "unsupported architecture: $arch (x86_64 or i686)" >&2; exit 2 ;;
+esac
+[[ -f $exe ]] || { echo "no such file: $exe" >&2; exit 2; }
+for tool in wrestool icotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (Debian package icoutils)" >&2; exit 2; }
+done
+
+# DLLs that every Windows 10 and 11 installation has; api-ms-win-* are Windows' API sets.
+system_dlls=(advapi32 authz bcrypt comctl32 comdlg32 crypt32 d2d1 d3d9 d3d11 d3d12 dcomp dnsapi
+    dwmapi dwrite dxgi gdi32 gdiplus imm32 iphlpapi kernel32 mpr msvcrt netapi32 ntdll ole32
+    oleaut32 secur32 setupapi shcore shell32 shlwapi user32 userenv uxtheme version winmm
+    winspool.drv ws2_32 wtsapi32)
+is_system_dll() { # NAME.dll in lower case
+    local name=${1%.dll} known
+    [[ $name == api-ms-win-* ]] && return 0
+    for known in "${system_dlls[@]}"; do
+        [[ $name == "$known" || $1 == "$known" ]] && return 0
+    done
+    return 1
+}
+
+failures=0
+ok() { echo "ok: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The private headers of the file, read by the first objdump that knows its format (the
+# architecture's own, else any other MinGW or the host's, so a wrong file is still described).
+headers=""
+for objdump in "$arch-w64-mingw32-objdump" objdump x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump; do
+    command -v "$objdump" >/dev/null || continue
+    if headers=$("$objdump" -p -- "$exe" 2>/dev/null) && [[ -n $headers ]]; then break; fi
+    headers=""
+done
+
+if [[ -z $headers ]]; then
+    fail "$exe is not a Windows executable that objdump can read"
+else
+    format=$(sed -n 's/.*file format \([^ ]*\).*/\1/p' <<<"$headers" | head -n 1)
+    magic=$(awk '$1 == "Magic" {print $2; exit}' <<<"$headers")
+    if [[ $format == "$want_format" && $magic == "$want_magic" ]]; then
+        ok "$kind executable"
+    else
+        fail "not a $kind executable: file format $format, optional header magic $magic"
+    fi
+
+    subsystem=$(awk '$1 == "Subsystem" {print $2; exit}' <<<"$headers")
+    if [[ $subsystem == 00000002 ]]; then
+        ok "Windows GUI subsystem"
+    else
+        fail "subsystem $subsystem, not 00000002 (Windows GUI): a console window would open with it"
+    fi
+
+    # "DLL function" for every imported function, DLL names in lower case.
+    imports=$(awk '
+        /^[^ \t]/ { dll = "" }
+        /^[ \t]*DLL Name:/ { dll = tolower($3); print dll " -"; next }
+        dll != "" && /^[ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[^ \t]+$/ { print dll " " $3 }
+    ' <<<"$headers")
+    if grep -qx 'shell32.dll ShellExecuteA' <<<"$imports"; then
+        ok "imports ShellExecuteA from SHELL32.dll"
+    else
+        fail "does not import ShellExecuteA from SHELL32.dll"
+    fi
+
+    dlls=$(cut -d' ' -f1 <<<"$imports" | sort -u)
+    foreign=()
+    for dll in $dlls; do
+        is_system_dll "$dll" || foreign+=("$dll")
+    done
+    if [[ -z $dlls ]]; then
+        fail "no imported DLLs found"
+    elif [[ ${#foreign[@]} -eq 0 ]]; then
+        ok "imports only Windows system DLLs ($(wc -w <<<"$dlls") DLLs)"
+    else
+        fail "imports DLLs that do not come with Windows: ${foreign[*]}"
+    fi
+fi
+
+# "WIDTHxHEIGHT BITS" for every image of an .ico, smallest first.
+icon_images() {
+    icotool --list -- "$1" 2>/dev/null |
+        sed -n 's/^--icon .*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2 \3/p' |
+        sort -n
+}
+expected_images=$'16x16 32\n32x32 32\n48x48 32\n64x64 32\n128x128 32\n256x256 32'
+
+listing=$(wrestool --list -- "$exe" 2>/dev/null)
+if [[ $listing != *"--type=14 --name='MAINICON' "* ]]; then
+    fail "no icon MAINICON (RT_GROUP_ICON) among the resources"
+else
+    wrestool --extract --type=14 --name=MAINICON --output="$scratch/MAINICON.ico" -- "$exe" 2>/dev/null
+    images=$(icon_images "$scratch/MAINICON.ico")
+    if [[ $images == "$expected_images" ]]; then
+        ok "icon MAINICON with six 32-bit images, 16 to 256 pixels"
+    else
+        fail "icon MAINICON holds [${images//$'\n'/, }], not six 32-bit images of 16, 32, 48, 64, 128 and 256 pixels"
+    fi
+fi
+
+if [[ $listing != *"--type=24 --name=1 "* ]]; then
+    fail "no manifest (RT_MANIFEST id 1) among the resources"
+else
+    wrestool --extract --raw --type=24 --name=1 --output="$scratch/manifest.xml" -- "$exe" 2>/dev/null
+    if cmp -s -- "$scratch/manifest.xml" "$root/app/lunar-calendar.manifest"; then
+        ok "manifest (RT_MANIFEST id 1) is app/lunar-calendar.manifest"
+    else
+        fail "manifest (RT_MANIFEST id 1) differs from app/lunar-calendar.manifest"
+    fi
+fi
+
+if ((failures > 0)); then
+    echo "$failures check(s) of $exe failed"
+    exit 1
+fi
+exit 0

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The static check of the Windows program (packaging/windows/check-exe.sh) tried on small
+# fixture programs built with the 32-bit MinGW compiler: a sound one passes, and each fault the
+# check exists for is reported, and only that fault.
+#
+#   bash tests/windows_check_exe.sh <source-dir> <scratch-dir>
+#
+# Exits 1 if a case went wrong, 77 (skipped) when the MinGW compiler or icoutils are missing.
+set -uo pipefail
+
+(($# == 2)) || { echo "usage: $0 <source-dir> <scratch-dir>" >&2; exit 2; }
+src=$(cd -- "$1" && pwd) || exit 2
+mkdir -p -- "$2" && scratch=$(cd -- "$2" && pwd) || exit 2
+
+cc=i686-w64-mingw32-gcc
+cxx=i686-w64-mingw32-g++
+windres=i686-w64-mingw32-windres
+for tool in "$cc:gcc-mingw-w64-i686" "$cxx:g++-mingw-w64-i686" "$windres:binutils-mingw-w64-i686" \
+            "icotool:icoutils" "wrestool:icoutils"; do
+    command -v "${tool%%:*}" >/dev/null || { echo "SKIP: ${tool%%:*} not found (Debian package ${tool#*:})"; exit 77; }
+done
+check=$src/packaging/windows/check-exe.sh
+cd "$scratch" && rm -rf -- ./* || exit 2
+
+# --- fixtures -------------------------------------------------------------------------------
+# The hand-off the program makes, in C; a variant with the wide-character call instead.
+cat >opens.c <<'EOF'
+#include <windows.h>
+#include <shellapi.h>
+int main(void)
+{
+    ShellExecuteA(GetDesktopWindow(), "open", "http://lunarcalendar.example", NULL, NULL, SW_SHOWNORMAL);
+    return 0;
+}
+EOF
+sed 's/ShellExecuteA(\(.*\)"open", "\(.*\)"/ShellExecuteW(\1L"open", L"\2"/' opens.c >opens-wide.c
+# C++ whose run-time, linked the default (shared) way, comes as DLLs next to the program.
+cat >opens-cpp.cpp <<'EOF'
+#include <windows.h>
+#include <shellapi.h>
+#include <string>
+int main(int argc, char **)
+{
+    std::string url = "http://lunarcalendar.example";
+    url.resize(url.size() + static_cast<std::string::size_type>(argc - 1));
+    ShellExecuteA(GetDesktopWindow(), "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return 0;
+}
+EOF
+
+# Resource scripts: the program's own, one without the manifest, one whose icon has two images,
+# one with another manifest.
+cp "$src/app/lunar-calendar.manifest" changed.manifest
+sed -i 's/asInvoker/highestAvailable/' changed.manifest
+icotool -c -o two-images.ico "$src/app/icons/lunar-calendar-16.png" "$src/app/icons/lunar-calendar-32.png"
+printf 'MAINICON ICON "%s"\n' "$src/app/icons/lunar-calendar.ico" >no-manifest.rc
+printf 'MAINICON ICON "two-images.ico"\n1 24 "%s"\n' "$src/app/lunar-calendar.manifest" >two-images.rc
+printf 'MAINICON ICON "%s"\n1 24 "changed.manifest"\n' "$src/app/icons/lunar-calendar.ico" >changed-manifest.rc
+
+build_failed=0
+res() { # NAME.rc|app -> NAME.o
+    local rc=$1 obj=${1%.rc}.o
+    if [[ $rc == app ]]; then rc=$src/app/lunar-calendar.rc obj=app.o; fi
+    "$windres" -I "$src/app" -I . "$rc" -O coff -o "$obj" || build_failed=1
+}
+link() { # OUTPUT COMPILER SOURCE RESOURCE-OBJECT [FLAGS...]
+    local output=$1 compiler=$2 source=$3 object=$4
+    shift 4
+    "$compiler" -Os -o "$output" "$source" ${object:+"$object"} "$@" -lshell32 -luser32 || build_failed=1
+}
+res app; res no-manifest.rc; res two-images.rc; res changed-manifest.rc
+link sound.exe "$cc" opens.c app.o -mwindows -static
+link console.exe "$cc" opens.c app.o -mconsole -static
+link wide.exe "$cc" opens-wide.c app.o -mwindows -static
+link shared-runtime.exe "$cxx" opens-cpp.cpp app.o -mwindows
+link no-resources.exe "$cc" opens.c "" -mwindows -static
+link no-manifest.exe "$cc" opens.c no-manifest.o -mwindows -static
+link two-images.exe "$cc" opens.c two-images.o -mwindows -static
+link changed-manifest.exe "$cc" opens.c changed-manifest.o -mwindows -static
+printf 'MZ but no program\n' >not-a-program.exe
+((build_failed == 0)) || { echo "FAIL: the fixture programs did not build"; exit 1; }
+
+# --- cases: fixture | architecture checked | the FAIL lines expected ('' = none) -------------
+cases=(
+    "sound.exe|i686|"
+    "sound.exe|x86_64|not a PE32+ (x86-64) executable: file format pei-i386"
+    "console.exe|i686|subsystem 00000003, not 00000002 (Windows GUI)"
+    "wide.exe|i686|does not import ShellExecuteA from SHELL32.dll"
+    "shared-runtime.exe|i686|imports DLLs that do not come with Windows: libgcc_s_dw2-1.dll libstdc++-6.dll"
+    "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources"
+    "no-manifest.exe|i686|no manifest (RT_MANIFEST id 1) among the resources"
+    "two-images.exe|i686|icon MAINICON holds [16x16 32, 32x32 32], not six 32-bit images"
+    "changed-manifest.exe|i686|manifest (RT_MANIFEST id 1) differs from app/lunar-calendar.manifest"
+    "not-a-program.exe|i686|is not a Windows executable that objdump can read;no icon MAINICON;no manifest"
+)
+
+failures=0
+for case in "${cases[@]}"; do
+    IFS='|' read -r fixture arch expected <<<"$case"
+    output=$(bash "$check" --arch "$arch" "$fixture" 2>&1)
+    status=$?
+    got=$(grep '^FAIL: ' <<<"$output")
+    problem=""
+    if [[ -z $expected ]]; then
+        [[ $status == 0 && -z $got ]] || problem="expected to pass, got status $status"
+    else
+        IFS=';' read -r -a wanted <<<"$expected"
+        [[ $status == 1 ]] || problem="status $status, not 1"
+        [[ $(grep -c . <<<"$got") == "${#wanted[@]}" ]] || problem="${problem:+$problem; }not exactly ${#wanted[@]} failed check(s)"
+        for want in "${wanted[@]}"; do
+            grep -qF -- "$want" <<<"$got" || problem="${problem:+$problem; }no FAIL line with '$want'"
+        done
+    fi
+    if [[ -z $problem ]]; then
+        echo "ok: $fixture checked as $arch${expected:+: $expected}"
+    else
+        echo "FAIL: $fixture checked as $arch: $problem"
+        sed 's/^/    | /' <<<"$output"
+        failures=$((failures + 1))
+    fi
+done
+((failures == 0)) || { echo "$failures case(s) failed"; exit 1; }

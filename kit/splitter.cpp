@@ -20,29 +20,17 @@ int Splitter::ruledWidth(int requested, int available)
     return width < SnapLimit ? CollapsedWidth : width;
 }
 
-QWidget *Splitter::neighbour(int step) const
+QWidget *Splitter::resizedColumn() const
 {
+    // The column before the bar in its parent's layout.
     auto *box = qobject_cast<QBoxLayout *>(parentWidget() ? parentWidget()->layout() : nullptr);
     if (!box)
         return nullptr;
-    const int at = box->indexOf(this);
-    if (at < 0)
-        return nullptr;
-    for (int i = at + step; i >= 0 && i < box->count(); i += step) {
+    for (int i = box->indexOf(this) - 1; i >= 0; --i) {
         if (QWidget *widget = box->itemAt(i)->widget())
             return widget;
     }
     return nullptr;
-}
-
-QWidget *Splitter::resizedColumn() const
-{
-    return neighbour(-1);
-}
-
-QWidget *Splitter::remainingColumn() const
-{
-    return neighbour(+1);
 }
 
 void Splitter::mousePressEvent(QMouseEvent *event)

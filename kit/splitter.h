@@ -25,7 +25,6 @@ public:
     static int ruledWidth(int requested, int available);
 
     QWidget *resizedColumn() const;
-    QWidget *remainingColumn() const;
 
 Q_SIGNALS:
     void moved(int columnWidth);
@@ -36,7 +35,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QWidget *neighbour(int step) const;
 
     bool m_dragging = false;
     int m_pressX = 0;

@@ -12,10 +12,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
 namespace lunartest {
+
+// Catches what the program hands to the user's browser (QDesktopServices::setUrlHandler).
+class BrowserProbe : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { opened.append(url); }
+};
 
 // Creates the main window and the About dialog like start-up does; destroys them afterwards.
 struct Forms

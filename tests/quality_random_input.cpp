@@ -18,6 +18,8 @@
 // RANDOM_TRACE=1 prints every action. A failure names the seed and the action, so
 // `RANDOM_SEED=S RANDOM_EVENTS=<action>` plays it again.
 
+#include "lunartest.h"
+
 #include "buildinfo.h"
 #include "forms/daytexts.h"
 #include "forms/frm_about.h"
@@ -51,16 +53,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// Catches what the program hands to the browser.
-class BrowserProbe : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { opened.append(url); }
-};
 
 QString adviceFor(int row)
 {
@@ -559,7 +551,7 @@ private:
     const qint64 m_actions;
     QRandomGenerator m_random;
     const bool m_trace;
-    BrowserProbe m_browser;
+    lunartest::BrowserProbe m_browser;
     QEventLoop m_loop;
     static constexpr int StallMs = 300;
     QTimer m_stall;

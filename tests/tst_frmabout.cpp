@@ -24,16 +24,6 @@ const QStringList History = {
     u"1.000 (30.01.2011) - Первый публичный релиз"_s,
 };
 
-// Catches what would go to the user's browser.
-class BrowserProbe : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { opened.append(url); }
-};
-
 } // namespace
 
 class TestFrmAbout : public QObject
@@ -287,7 +277,7 @@ private Q_SLOTS:
 
     void addressGoesToTheBrowser()
     {
-        BrowserProbe browser;
+        lunartest::BrowserProbe browser;
         QDesktopServices::setUrlHandler(u"http"_s, &browser, "openUrl");
         bool stillOpen = false;
         whileShown([&] {

@@ -47,23 +47,7 @@ started=$SECONDS
 # --- 1. tools ------------------------------------------------------------------------------------
 packages=("g++-mingw-w64-$debarch-posix" "binutils-mingw-w64-$debarch" mingw-w64-tools cmake
           ninja-build icoutils dpkg-dev qt6-base-dev qt6-base-dev-tools)
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    say "installing ${missing[*]}"
-    sudo=()
-    if [[ $(id -u) -ne 0 ]]; then
-        command -v sudo >/dev/null || { echo "Run as root or install sudo to add: ${missing[*]}" >&2; exit 1; }
-        sudo=(sudo)
-    fi
-    # Waits for another apt/dpkg run on the machine rather than failing on its lock.
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-        --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/deps.sh" "${packages[@]}" >&2
 
 # --- 2. the static Qt for Windows ---------------------------------------------------------------
 if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" --cached-only 2>/dev/null); then

@@ -51,19 +51,7 @@ if [[ -z ${LUNAR_WINE_INSIDE:-} ]]; then
     # wine64 only, never wine32: without its recommendations it pulls in no 32-bit part.
     # fonts-wine carries Tahoma, the face behind Wine's message font.
     [[ $arch == x86_64 ]] && packages+=(wine64 fonts-wine xvfb xauth openbox dbus xdotool x11-utils imagemagick)
-    missing=()
-    for package in "${packages[@]}"; do
-        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-        [[ $status == "install ok installed" ]] || missing+=("$package")
-    done
-    if [[ ${#missing[@]} -gt 0 ]]; then
-        echo "installing ${missing[*]}"
-        sudo=()
-        [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq &&
-            "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
-                -y -qq --no-install-recommends "${missing[@]}" || { echo "FAIL: could not install ${missing[*]}"; exit 1; }
-    fi
+    bash "$root/scripts/deps.sh" "${packages[@]}" || { echo "FAIL: could not install ${packages[*]}"; exit 1; }
 
     echo "static checks of $exe"
     bash "$here/check-exe.sh" --arch "$arch" "$exe"

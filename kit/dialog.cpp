@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kit {
@@ -35,21 +36,14 @@ int Dialog::showModal()
         return None;
     m_modalResult = None;
 
-    QWidget *previouslyActive = QApplication::activeWindow();
-    QList<QPointer<QWidget>> disabled;
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window != this && window->isWindow() && window->isVisible() && window->isEnabled()) {
-            window->setEnabled(false);
-            disabled.append(window);
-        }
-    }
-
+    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     const auto *app = Application::instance();
     if (QWidget *owner = app ? app->mainForm() : nullptr; owner && owner != this)
         move(centredPosition(owner, size()));
 
-    // Modality also makes window managers keep the dialog above the disabled windows.
+    // Application modality keeps the other windows from taking any input while the dialog is up
+    // and leaves their looks alone; a disabled window would be drawn greyed. It also makes window
+    // managers keep the dialog above them.
     setWindowModality(Qt::ApplicationModal);
     show();
     keepOnScreen(this);
@@ -67,10 +61,6 @@ int Dialog::showModal()
     if (m_modalResult == None)
         m_modalResult = Cancel;
 
-    for (const QPointer<QWidget> &window : std::as_const(disabled)) {
-        if (window)
-            window->setEnabled(true);
-    }
     hide();
     setWindowModality(Qt::NonModal);
     if (previouslyActive && previouslyActive != this && previouslyActive->isVisible())

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 class QEventLoop;
 
 namespace kit {
 
-// A dialog shown modally the way the program's windows expect: the other windows are disabled
+// A dialog shown modally the way the program's windows expect: the other windows take no input
 // while it is up, it is centred on the main window at every showing, and it ends with a modal
 // result. No button is a default or cancel button, so Enter and Escape close nothing; closing the
 // window by any means ends the showing with ModalResult::Cancel.

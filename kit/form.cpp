@@ -14,12 +14,6 @@ namespace kit {
 
 namespace {
 
-void applyWidgetSettings(QWidget *widget)
-{
-    if (widget->property("autoSize").toBool())
-        widget->adjustSize();
-}
-
 void applyPixelFont(QWidget *widget)
 {
     const QVariant size = widget->property("fontPixelSize");
@@ -108,9 +102,6 @@ void applyDesignedSettings(QWidget *form)
     const QList<QWidget *> children = form->findChildren<QWidget *>();
     for (QWidget *child : children)
         applyPixelFont(child);
-    // Sizes depend on fonts, so they come second.
-    for (QWidget *child : children)
-        applyWidgetSettings(child);
 
     const QVariant position = form->property("designedPosition");
     if (position.isValid())

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <functional>
 
 namespace lunartest {
 
@@ -49,6 +50,38 @@ struct Forms
     QString labelText() const { return label()->text(); }
     QString dayText(int day) const { return FrmMain->dayTexts().at(day - 1); }
 };
+
+// The About dialog's change history, line by line, newest first.
+inline const QStringList History = {
+    QStringLiteral("1.003 (16.02.2011) - Исправлены небольшие ошибки"),
+    QStringLiteral("1.002 (15.02.2011) - Исправлена ошибка с повторным "),
+    QStringLiteral("                                   выводом первого элемента"),
+    QStringLiteral("                                - Оптимизирован размер программы"),
+    QStringLiteral("1.001 (03.02.2011) - Улучшен интерфейс"),
+    QStringLiteral("1.000 (30.01.2011) - Первый публичный релиз"),
+};
+
+// Shows the About dialog modally, the way "?" does, runs 'inside' once it is up and returns the
+// modal result. 'inside' must close the dialog; a failing check inside closes it as well.
+inline int whileAboutShown(const std::function<void()> &inside)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(10);
+    poll.callOnTimeout(FrmAbout, [&] {
+        if (!ran && FrmAbout->isVisible()) {
+            ran = true;
+            poll.stop();
+            inside();
+            if (FrmAbout->isVisible() && QTest::currentTestFailed())
+                FrmAbout->close();
+        }
+    });
+    poll.start();
+    const int result = FrmAbout->showModal();
+    [&] { QVERIFY(ran); }();
+    return result;
+}
 
 // Runs the application's event loop as the program does; a loop still running after five
 // seconds is ended with status 99, so a test that fails to end it fails instead of hanging.

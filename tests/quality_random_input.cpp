@@ -328,7 +328,7 @@ private:
         m_dayWidth = day;
 
         if (dialogShown()) {
-            if (FrmAbout->windowModality() != Qt::ApplicationModal || FrmMain->isEnabled())
+            if (FrmAbout->windowModality() != Qt::ApplicationModal || QApplication::activeModalWidget() != FrmAbout)
                 return u"the About dialog is shown but not modal"_s;
             // The window manager places the frame a moment after the mapping: wait for it.
             QElapsedTimer waited;
@@ -348,10 +348,12 @@ private:
                     .arg(frame ? u"%1,%2"_s.arg(frame->x()).arg(frame->y()) : u"no known place"_s)
                     .arg(FrmAbout->x()).arg(FrmAbout->y()).arg(m_dialogPlace.x()).arg(m_dialogPlace.y());
             }
-        } else if (m_depth == 0 && !FrmMain->isEnabled()) {
-            // Inside the dialog's event loop the main window comes back only once that loop ends.
-            return u"the main window stays disabled with the dialog closed"_s;
+        } else if (m_depth == 0 && QApplication::activeModalWidget()) {
+            // Inside the dialog's event loop the main window takes input again only once that loop ends.
+            return u"the main window stays blocked with the dialog closed"_s;
         }
+        if (!FrmMain->isEnabled())
+            return u"the main window is disabled, and drawn greyed"_s;
         const QList<QWidget *> windows = QApplication::topLevelWidgets();
         for (QWidget *window : windows) {
             if (window->isVisible() && window != FrmMain && window != FrmAbout && !qobject_cast<QMenu *>(window))

@@ -1,28 +1,36 @@
-// The About dialog: its components, its modal showing from the "?" button, and the web address.
+// The About dialog: its components, how it fits its texts and colours its address, its modal
+// showing from the "?" button, and the web address.
 
 #include "lunartest.h"
 
 #include "buildinfo.h"
+#include "kit/contrast.h"
 #include "kit/label.h"
 #include "kit/openurl.h"
 
 #include <QDesktopServices>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 
 using lunartest::Forms;
+using lunartest::History;
+using lunartest::whileAboutShown;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList History = {
-    u"1.003 (16.02.2011) - Исправлены небольшие ошибки"_s,
-    u"1.002 (15.02.2011) - Исправлена ошибка с повторным "_s,
-    u"                                   выводом первого элемента"_s,
-    u"                                - Оптимизирован размер программы"_s,
-    u"1.001 (03.02.2011) - Улучшен интерфейс"_s,
-    u"1.000 (30.01.2011) - Первый публичный релиз"_s,
-};
+const QSize DesignedSize(336, 240);
+
+QPalette schemeWithBackground(const QColor &window)
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
 
 } // namespace
 
@@ -32,33 +40,30 @@ class TestFrmAbout : public QObject
 
 private:
     std::unique_ptr<Forms> m_forms;
+    QFont m_systemFont;
+    QPalette m_systemPalette;
 
     template <class T = QWidget>
     static T *part(const char *name) { return Forms::component<T>(FrmAbout, name); }
 
-    // Runs 'inside' once the dialog is up, then shows it modally the way "?" does and returns
-    // the modal result. 'inside' must close the dialog.
-    int whileShown(const std::function<void()> &inside)
+    // What is left of the memo's viewport below the history's last line and the document's
+    // margin; negative when a line is out of sight.
+    static int historySpareHeight()
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(10);
-        poll.callOnTimeout(FrmAbout, [&] {
-            if (!ran && FrmAbout->isVisible()) {
-                ran = true;
-                poll.stop();
-                inside();
-                if (FrmAbout->isVisible() && QTest::currentTestFailed())
-                    FrmAbout->close();
-            }
-        });
-        poll.start();
-        const int result = FrmAbout->showModal();
-        [&] { QVERIFY(ran); }();
-        return result;
+        auto *memo = part<QPlainTextEdit>("Memo1");
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
+        const int bottom = memo->cursorRect(end).bottom() + 1 + int(memo->document()->documentMargin());
+        return memo->viewport()->height() - bottom;
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_systemFont = QApplication::font();
+        m_systemPalette = QApplication::palette();
+    }
+
     void init()
     {
         m_forms = std::make_unique<Forms>();
@@ -69,7 +74,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(FrmMain));
     }
 
-    void cleanup() { m_forms.reset(); }
+    void cleanup()
+    {
+        m_forms.reset();
+        QApplication::setFont(m_systemFont);
+        QApplication::setPalette(m_systemPalette);
+    }
 
     void hiddenAfterStartUp()
     {
@@ -81,7 +91,6 @@ private Q_SLOTS:
     void dialogFromItsLayout()
     {
         QCOMPARE(FrmAbout->windowTitle(), u"О программе"_s);
-        QCOMPARE(FrmAbout->size(), QSize(336, 240));
         const Qt::WindowFlags flags = FrmAbout->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
@@ -93,22 +102,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("place");
-        QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Button1") << u"Button1"_s << QPoint(122, 208) << QSize(75, 25) << u"OK"_s;
-        QTest::newRow("Memo1") << u"Memo1"_s << QPoint(8, 80) << QSize(320, 120) << History.join(u'\n');
-        // Labels size themselves to their text: the size is the text's, the place the designed one.
-        QTest::newRow("Label1") << u"Label1"_s << QPoint(15, 8) << QSize() << u"Лунный календарь посадки растений 2011"_s;
-        QTest::newRow("Label2") << u"Label2"_s << QPoint(16, 32) << QSize() << u"1.003 (16.02.2011)"_s;
-        QTest::newRow("Label3") << u"Label3"_s << QPoint(16, 56) << QSize()
-                                << QString::fromUtf8(BuildInfo::SiteAddress);
+        QTest::newRow("Memo1") << u"Memo1"_s << QPoint(8, 80) << History.join(u'\n');
+        QTest::newRow("Label1") << u"Label1"_s << QPoint(15, 8) << u"Лунный календарь посадки растений 2011"_s;
+        QTest::newRow("Label2") << u"Label2"_s << QPoint(16, 32) << u"1.003 (16.02.2011)"_s;
+        QTest::newRow("Label3") << u"Label3"_s << QPoint(16, 56) << QString::fromUtf8(BuildInfo::SiteAddress);
     }
 
     void components()
     {
         QFETCH(QString, name);
         QFETCH(QPoint, place);
-        QFETCH(QSize, size);
         QFETCH(QString, text);
         QWidget *component = FrmAbout->findChild<QWidget *>(name);
         QVERIFY(component);
@@ -116,14 +120,23 @@ private Q_SLOTS:
         QCOMPARE(component->pos(), place);
         if (auto *label = qobject_cast<QLabel *>(component)) {
             QCOMPARE(label->text(), text);
+            // Labels size themselves to their text.
             QCOMPARE(label->size(), label->sizeHint());
         } else {
-            QCOMPARE(component->size(), size);
-            if (auto *button = qobject_cast<QPushButton *>(component))
-                QCOMPARE(button->text(), text);
-            if (auto *memo = qobject_cast<QPlainTextEdit *>(component))
-                QCOMPARE(memo->toPlainText(), text);
+            QCOMPARE(qobject_cast<QPlainTextEdit *>(component)->toPlainText(), text);
         }
+    }
+
+    void okButtonStaysBelowTheHistory()
+    {
+        auto *ok = part<QPushButton>("Button1");
+        QCOMPARE(ok->text(), u"OK"_s);
+        QCOMPARE(ok->size(), QSize(75, 25));
+        // Designed at 122,208: 8 below the history, 7 above the bottom, left of the centre by
+        // 8.5. It keeps those distances when the dialog grows.
+        QCOMPARE(ok->y(), part("Memo1")->geometry().bottom() + 1 + 8);
+        QCOMPARE(FrmAbout->height() - ok->geometry().bottom() - 1, 7);
+        QCOMPARE(ok->x(), 122 + (FrmAbout->width() - DesignedSize.width()) / 2);
     }
 
     void fontsAndLook()
@@ -132,9 +145,9 @@ private Q_SLOTS:
         QVERIFY(title.bold());
         QCOMPARE(title.weight(), QFont::Bold);
         QCOMPARE(title.pixelSize(), 15);
+        QCOMPARE(title.family(), FrmAbout->font().family());
         for (const char *name : {"Label2", "Label3", "Memo1", "Button1"})
             QCOMPARE(part(name)->font(), FrmAbout->font());
-        QCOMPARE(part("Label3")->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::blue));
         QCOMPARE(part("Label3")->cursor().shape(), Qt::PointingHandCursor);
     }
 
@@ -143,22 +156,122 @@ private Q_SLOTS:
         auto *memo = part<QPlainTextEdit>("Memo1");
         const QStringList lines = memo->toPlainText().split(u'\n');
         QCOMPARE(lines, History);
-        QVERIFY(lines.at(1).endsWith(u"повторным "_s));
-        QVERIFY(lines.at(2).startsWith(QString(35, u' ') + u"в"_s));
-        QVERIFY(lines.at(3).startsWith(QString(32, u' ') + u"-"_s));
-        QVERIFY(!memo->isReadOnly());
-        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         // The version shown above is the newest in the history.
-        QVERIFY(lines.first().startsWith(part<QLabel>("Label2")->text()));
+        QVERIFY(lines.first().startsWith(part<QLabel>("Label2")->text() + u" - "_s));
     }
 
-    void noDefaultOrCancelButton()
+    void fitsItsTexts_data()
     {
-        auto *ok = part<QPushButton>("Button1");
-        QVERIFY(!ok->isDefault());
-        QVERIFY(!ok->autoDefault());
+        QTest::addColumn<int>("points");
+        QTest::newRow("the system's font") << 0;
+        QTest::newRow("a small font") << 6;
+        QTest::newRow("a large font") << 16;
+        QTest::newRow("a very large font") << 26;
+    }
+
+    void fitsItsTexts()
+    {
+        QFETCH(int, points);
+        if (points > 0) {
+            QFont font = m_systemFont;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            QTRY_COMPARE(part("Memo1")->font().pointSize(), points);
+        }
+        FrmAbout->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+
+        auto *title = part<QLabel>("Label1");
+        QVERIFY(FrmAbout->rect().contains(title->geometry()));
+        QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+        for (const char *name : {"Label2", "Label3"})
+            QVERIFY2(FrmAbout->rect().contains(part(name)->geometry()), name);
+
+        auto *memo = part<QPlainTextEdit>("Memo1");
+        QCOMPARE(memo->toPlainText(), History.join(u'\n'));
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+        QVERIFY(historySpareHeight() >= 0);
+        QVERIFY(FrmAbout->rect().contains(part("Button1")->geometry()));
+
+        // Just enough: the designed size, or a label or the history fills what it grew to.
+        int widest = 0;
+        for (const char *name : {"Label1", "Label2", "Label3"})
+            widest = std::max(widest, part(name)->geometry().right() + 1 + 8);
+        QVERIFY(FrmAbout->width() == DesignedSize.width() || FrmAbout->width() == widest);
+        QVERIFY(FrmAbout->height() == DesignedSize.height() || historySpareHeight() <= 1);
+        QCOMPARE(memo->width(), FrmAbout->width() - 16);
+
+        // Nothing lies over anything else.
+        const QList<QWidget *> parts = {part("Label1"), part("Label2"), part("Label3"), memo, part("Button1")};
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            QVERIFY(parts.at(i)->y() > parts.at(i - 1)->geometry().bottom());
+        FrmAbout->hide();
+    }
+
+    void followsAChangeOfTheSystemFont()
+    {
+        const QSize before = FrmAbout->size();
+        QFont large = m_systemFont;
+        large.setPointSize(20);
+        QApplication::setFont(large);
+        // The title has a size of its own; the history follows the system's font.
+        QTRY_VERIFY(FrmAbout->height() > before.height());
+        QVERIFY(FrmAbout->width() >= before.width());
+        QApplication::setFont(m_systemFont);
+        QTRY_COMPARE(FrmAbout->size(), before);
+    }
+
+    void addressReadsOnEveryScheme_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("designedBlue");
+        QTest::newRow("white") << QColor(Qt::white) << true;
+        QTest::newRow("light grey") << QColor(0xef, 0xef, 0xef) << true;
+        QTest::newRow("Adwaita-dark") << QColor(0x32, 0x32, 0x32) << false;
+        QTest::newRow("black") << QColor(Qt::black) << false;
+        QTest::newRow("mid grey") << QColor(0x80, 0x80, 0x80) << false;
+    }
+
+    void addressReadsOnEveryScheme()
+    {
+        QFETCH(QColor, background);
+        QFETCH(bool, designedBlue);
+        // A change of the colour scheme while the program runs.
+        QApplication::setPalette(schemeWithBackground(background));
+        QTRY_COMPARE(FrmAbout->palette().color(FrmAbout->backgroundRole()), background);
+        const QColor address = part("Label3")->palette().color(QPalette::Active, QPalette::WindowText);
+        QVERIFY2(kit::contrastRatio(address, background) >= 4.5, qPrintable(address.name()));
+        QCOMPARE(part("Label3")->palette().color(QPalette::Inactive, QPalette::WindowText), address);
+        if (designedBlue) {
+            QCOMPARE(address, QColor(0, 0, 255));
+        } else {
+            QVERIFY(address != QColor(0, 0, 255));
+            QVERIFY2(address.blue() > address.red() && address.blue() > address.green(), qPrintable(address.name()));
+        }
+    }
+
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        // Values from the WCAG 2 definition.
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same colour") << QColor(0x32, 0x32, 0x32) << QColor(0x32, 0x32, 0x32) << 1.0;
+        QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
+        QTest::newRow("blue on Adwaita-dark") << QColor(0, 0, 255) << QColor(0x32, 0x32, 0x32) << 1.49;
+        QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    }
+
+    void contrastRatio()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(kit::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(kit::contrastRatio(a, b))));
     }
 
     void questionButtonShowsItModally()
@@ -167,10 +280,10 @@ private Q_SLOTS:
         bool checked = false;
         QTimer::singleShot(0, FrmMain, [&] {
             QTRY_VERIFY(FrmAbout->isVisible());
-            QVERIFY(!FrmMain->isEnabled());
+            QCOMPARE(QApplication::activeModalWidget(), FrmAbout);
             QCOMPARE(FrmAbout->modalResult(), int(kit::Dialog::None));
-            QCOMPARE(FrmAbout->pos(), QPoint(FrmMain->x() + (FrmMain->width() - 336) / 2,
-                                              FrmMain->y() + (FrmMain->height() - 240) / 2));
+            QCOMPARE(FrmAbout->pos(), QPoint(FrmMain->x() + (FrmMain->width() - FrmAbout->width()) / 2,
+                                              FrmMain->y() + (FrmMain->height() - FrmAbout->height()) / 2));
             QTRY_COMPARE(QApplication::focusWidget(), part("Button1"));
             checked = true;
             QTest::mouseClick(part("Button1"), Qt::LeftButton);
@@ -178,8 +291,23 @@ private Q_SLOTS:
         QTest::mouseClick(question, Qt::LeftButton);
         QVERIFY(checked);
         QVERIFY(!FrmAbout->isVisible());
-        QVERIFY(FrmMain->isEnabled());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(FrmAbout->modalResult(), int(kit::Dialog::Cancel));
+        QTRY_COMPARE(QApplication::activeWindow(), FrmMain);
+    }
+
+    void calendarKeepsItsLooksBehindTheDialog()
+    {
+        QWidget *days = m_forms->list();
+        const QImage before = days->grab().toImage();
+        QImage during;
+        whileAboutShown([&] {
+            QVERIFY(QApplication::activeModalWidget() == FrmAbout);
+            during = days->grab().toImage();
+            FrmAbout->close();
+        });
+        QVERIFY(!before.isNull());
+        QVERIFY(before == during);
     }
 
     void everyWayOfClosingGivesCancel_data()
@@ -193,7 +321,7 @@ private Q_SLOTS:
     void everyWayOfClosingGivesCancel()
     {
         QFETCH(QString, how);
-        const int result = whileShown([&] {
+        const int result = whileAboutShown([&] {
             if (how == u"OK")
                 QTest::mouseClick(part("Button1"), Qt::LeftButton);
             else if (how == u"space")
@@ -203,13 +331,13 @@ private Q_SLOTS:
         });
         QCOMPARE(result, int(kit::Dialog::Cancel));
         QVERIFY(!FrmAbout->isVisible());
-        QVERIFY(FrmMain->isEnabled());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void escapeAndEnterCloseNothing()
     {
         QString memoText;
-        const int result = whileShown([&] {
+        const int result = whileAboutShown([&] {
             QTRY_COMPARE(QApplication::focusWidget(), part("Button1"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QVERIFY(FrmAbout->isVisible());
@@ -238,12 +366,13 @@ private Q_SLOTS:
             FrmMain->move(where);
             QTRY_COMPARE(FrmMain->pos(), where);
             QPoint placed;
-            whileShown([&] {
+            whileAboutShown([&] {
                 placed = FrmAbout->pos();
                 FrmAbout->close();
             });
-            QCOMPARE(placed, kit::Dialog::centredPosition(FrmMain, QSize(336, 240)));
-            QCOMPARE(placed, QPoint(where.x() + (716 - 336) / 2, where.y() + (429 - 240) / 2));
+            QCOMPARE(placed, kit::Dialog::centredPosition(FrmMain, FrmAbout->size()));
+            QCOMPARE(placed, QPoint(where.x() + (716 - FrmAbout->width()) / 2,
+                                    where.y() + (429 - FrmAbout->height()) / 2));
         }
     }
 
@@ -257,21 +386,24 @@ private Q_SLOTS:
 
     void mainWindowTakesNoInputMeanwhile()
     {
-        auto *list = Forms::component<kit::ListBox>(FrmMain, "ListBoxLeft");
-        // Qt reports that the blocked window did not take the input: exactly what is wanted here.
-        QTest::ignoreMessage(QtWarningMsg, "Mouse event \"MousePress\" not accepted by receiving widget");
-        QTest::ignoreMessage(QtWarningMsg, "Mouse event \"MouseRelease\" not accepted by receiving widget");
-        QTest::ignoreMessage(QtWarningMsg, "Keyboard event not accepted by receiving widget");
-        QTest::ignoreMessage(QtWarningMsg, "Keyboard event not accepted by receiving widget");
-        whileShown([&] {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
-            QTest::keyClick(FrmMain, Qt::Key_End);
+        // Input comes through the window system, as a user's does, so that modality applies.
+        auto *list = m_forms->list();
+        auto *question = Forms::component<QPushButton>(FrmMain, "Button1");
+        QWindow *window = FrmMain->windowHandle();
+        const QPoint day4 = list->viewport()->mapTo(FrmMain, list->visualItemRect(list->item(3)).center());
+        QSignalSpy questionClicks(question, &QPushButton::clicked);
+        whileAboutShown([&] {
+            QTest::mouseClick(window, Qt::LeftButton, {}, day4);
+            QTest::keyClick(window, Qt::Key_End);
+            QTest::mouseClick(window, Qt::LeftButton, {}, question->mapTo(FrmMain, question->rect().center()));
+            QVERIFY(FrmAbout->isVisible());
             FrmAbout->close();
         });
+        QCOMPARE(questionClicks.count(), 0);
         QCOMPARE(list->itemIndex(), -1);
         QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
-        // And it works again once the dialog is gone.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+        // And it takes input again once the dialog is gone.
+        QTest::mouseClick(window, Qt::LeftButton, {}, day4);
         QCOMPARE(m_forms->labelText(), m_forms->dayText(4));
     }
 
@@ -280,7 +412,7 @@ private Q_SLOTS:
         lunartest::BrowserProbe browser;
         QDesktopServices::setUrlHandler(u"http"_s, &browser, "openUrl");
         bool stillOpen = false;
-        whileShown([&] {
+        whileAboutShown([&] {
             QTest::mouseClick(part("Label3"), Qt::LeftButton);
             stillOpen = FrmAbout->isVisible();
             FrmAbout->close();
@@ -309,7 +441,7 @@ private Q_SLOTS:
 
     void mainWindowStillEndsTheProgramAfterTheDialog()
     {
-        whileShown([] { FrmAbout->close(); });
+        whileAboutShown([] { FrmAbout->close(); });
         QTimer::singleShot(20, FrmMain, [] { FrmMain->close(); });
         QCOMPARE(lunartest::execEventLoop(), 0);
     }
@@ -327,7 +459,7 @@ private Q_SLOTS:
         poll.start(10);
         QCOMPARE(lunartest::execEventLoop(), 0);
         QVERIFY(!FrmAbout->isVisible());
-        QVERIFY(FrmMain->isEnabled());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+
+namespace kit {
+
+// The contrast ratio of two colours as WCAG 2 defines it: from 1 (none) to 21 (black on white).
+qreal contrastRatio(const QColor &a, const QColor &b);
+
+// 'wanted' itself where it reaches 'minimum' contrast against 'background'; otherwise the colour
+// nearest to it, on the way to white on a dark background or to black on a light one, that does.
+QColor readableColour(const QColor &wanted, const QColor &background, qreal minimum = 4.5);
+
+} // namespace kit

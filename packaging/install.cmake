@@ -19,10 +19,7 @@ set(_lunar_generated ${PROJECT_BINARY_DIR}/packaging)
 install(TARGETS lunar-calendar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # Other systems' installers keep their rules beside their own files.
-    if(WIN32)
-        include(${_lunar_packaging}/windows/install.cmake OPTIONAL)
-    endif()
+    # On Windows the program is the single .exe that packaging/windows/build.sh makes.
     return()
 endif()
 

@@ -1,24 +1,31 @@
 #!/bin/bash
-# Checks the Windows resources of lunar-calendar: the resource script compiles
-# with the 32-bit MinGW resource compiler, the compiled resources hold the
-# program icon MAINICON, manifest 1 and the version information, and the icon
-# and manifest files themselves are what Windows needs.
+# Checks the Windows resources of lunar-calendar as the build generates them: the resource script
+# compiles with the 32-bit MinGW resource compiler, the compiled resources hold the program icon
+# MAINICON, manifest 1 and the version information of the project's version, and the icon and
+# manifest files themselves are what Windows needs.
 #
-#   bash tests/check_windows_resources.sh <source-dir> <scratch-dir>
+#   bash tests/check_windows_resources.sh <source-dir> <resource-script> <manifest> <version> <scratch-dir>
 #
 # Prints one line per failed check and exits 1 if any failed; exits 77
 # (skipped) when the MinGW binutils or icoutils are not installed.
 set -uo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 <source-dir> <scratch-dir>" >&2
+if (($# != 5)); then
+    echo "usage: $0 <source-dir> <resource-script> <manifest> <version> <scratch-dir>" >&2
     exit 2
 fi
 src=$(cd -- "$1" && pwd) || { echo "no source folder $1" >&2; exit 2; }
-if ! mkdir -p -- "$2" || ! scratch=$(cd -- "$2" && pwd); then
-    echo "cannot use scratch folder $2" >&2
+rc=$2 manifest=$3 version=$4
+if ! mkdir -p -- "$5" || ! scratch=$(cd -- "$5" && pwd); then
+    echo "cannot use scratch folder $5" >&2
     exit 2
 fi
+[[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] || { echo "not a version: $version" >&2; exit 2; }
+# The four numbers Windows shows: the project's three and a zero.
+file_version=$version.0
+# As VS_FIXEDFILEINFO holds them: two 32-bit words, each in little-endian order.
+le16() { printf '%02x%02x' $(($1 & 255)) $(($1 >> 8)); }
+fixed_version=$(le16 "${BASH_REMATCH[2]}")$(le16 "${BASH_REMATCH[1]}")$(le16 0)$(le16 "${BASH_REMATCH[3]}")
 
 windres=i686-w64-mingw32-windres
 linker=i686-w64-mingw32-ld
@@ -30,9 +37,7 @@ for tool in "$windres:binutils-mingw-w64-i686" "$linker:binutils-mingw-w64-i686"
     fi
 done
 
-rc="$src/app/lunar-calendar.rc"
 ico="$src/app/icons/lunar-calendar.ico"
-manifest="$src/app/lunar-calendar.manifest"
 
 failures=0
 fail() {
@@ -84,10 +89,10 @@ has_attribute() {
 
 text=$(tr '\n\r\t' '   ' <"$manifest" 2>/dev/null)
 if [[ -z $text ]]; then
-    fail "app/lunar-calendar.manifest is missing or empty"
+    fail "the manifest $manifest is missing or empty"
 else
     if command -v xmllint >/dev/null 2>&1 && ! xmllint --noout --nonet "$manifest" 2>/dev/null; then
-        fail "app/lunar-calendar.manifest is not well-formed XML"
+        fail "the manifest is not well-formed XML"
     fi
 
     if [[ $text =~ \<assemblyIdentity[^\>]*Microsoft\.Windows\.Common-Controls[^\>]*\> ]]; then
@@ -100,6 +105,13 @@ else
         done
     else
         fail "manifest: no dependency on Microsoft.Windows.Common-Controls"
+    fi
+
+    if [[ $text =~ \<assemblyIdentity[^\>]*LunarCalendar\.LunarCalendar[^\>]*\> ]]; then
+        has_attribute "${BASH_REMATCH[0]}" version "$file_version" ||
+            fail "manifest: the program's assemblyIdentity is not version=\"$file_version\""
+    else
+        fail "manifest: no assemblyIdentity of the program"
     fi
 
     if [[ $text =~ \<requestedExecutionLevel[^\>]*\> ]]; then
@@ -118,15 +130,11 @@ fi
 
 # --- Compiling the resource script ------------------------------------------
 
-# As the build does it (absolute paths, the script's folder on the include
-# path, another working directory), and by hand from inside app/.
+# As the build does it, from another working directory.
 object="$scratch/lunar-calendar-res.o"
-rm -f -- "$object" "$scratch/from-app.res"
-if ! log=$(cd -- "$scratch" && "$windres" -I "$src/app" "$rc" -O coff -o "$object" 2>&1); then
-    fail "$windres -I <source>/app app/lunar-calendar.rc -O coff failed: ${log//$'\n'/ | }"
-fi
-if ! log=$(cd -- "$src/app" && "$windres" lunar-calendar.rc -O res -o "$scratch/from-app.res" 2>&1); then
-    fail "$windres lunar-calendar.rc run inside app/ failed: ${log//$'\n'/ | }"
+rm -f -- "$object"
+if ! log=$(cd -- "$scratch" && "$windres" "$rc" -O coff -o "$object" 2>&1); then
+    fail "$windres $rc -O coff failed: ${log//$'\n'/ | }"
 fi
 
 if [[ ! -s $object ]]; then
@@ -160,29 +168,29 @@ if [[ $listing != *"--type=24 --name=1 "* ]]; then
 else
     wrestool --extract --raw --type=24 --name=1 --output="$scratch/manifest-1.xml" -- "$exe"
     if ! cmp -s -- "$scratch/manifest-1.xml" "$manifest"; then
-        fail "resources: manifest 1 differs from app/lunar-calendar.manifest"
+        fail "resources: manifest 1 differs from the generated manifest"
     fi
 fi
 
 if [[ $listing != *"--type=16 --name=1 "* ]]; then
     fail "resources: no VERSIONINFO (type 16) with id 1"
 else
-    version="$scratch/versioninfo.bin"
-    wrestool --extract --raw --type=16 --name=1 --output="$version" -- "$exe"
+    versioninfo="$scratch/versioninfo.bin"
+    wrestool --extract --raw --type=16 --name=1 --output="$versioninfo" -- "$exe"
 
     # VS_FIXEDFILEINFO follows its signature 0xFEEF04BD: structure version,
     # then file and product version as two little-endian words each.
-    hex=$(hex_of "$version")
+    hex=$(hex_of "$versioninfo")
     fixed=${hex#*bd04effe}
     if [[ $fixed == "$hex" ]]; then
         fail "resources: VERSIONINFO has no fixed file information"
-    elif [[ ${fixed:8:32} != 00000100000003000000010000000300 ]]; then
-        fail "resources: VERSIONINFO fixed FILEVERSION/PRODUCTVERSION are not 1.0.3.0"
+    elif [[ ${fixed:8:32} != "$fixed_version$fixed_version" ]]; then
+        fail "resources: VERSIONINFO fixed FILEVERSION/PRODUCTVERSION are not $file_version"
     fi
 
     # The strings are UTF-16; with the zero bytes dropped each key runs into its value.
-    strings=$(tr -d '\000' <"$version")
-    for pair in 'FileVersion=1.0.3.0' 'ProductVersion=1.0.3.0' 'ProductName=Lunar planting calendar' \
+    strings=$(tr -d '\000' <"$versioninfo")
+    for pair in "FileVersion=$file_version" "ProductVersion=$file_version" 'ProductName=Lunar planting calendar' \
                 'OriginalFilename=lunar-calendar.exe' 'InternalName=lunar-calendar' \
                 'FileDescription=Lunar planting calendar for March 2011' 'LegalCopyright=MIT License'; do
         if [[ $strings != *"${pair%%=*}${pair#*=}"* ]]; then
@@ -195,4 +203,4 @@ if ((failures > 0)); then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "Windows resources OK: MAINICON (6 sizes, 32 bpp), manifest 1, VERSIONINFO 1.0.3.0"
+echo "Windows resources OK: MAINICON (6 sizes, 32 bpp), manifest 1, VERSIONINFO $file_version"

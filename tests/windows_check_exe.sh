@@ -3,14 +3,17 @@
 # fixture programs built with the 32-bit MinGW compiler: a sound one passes, and each fault the
 # check exists for is reported, and only that fault.
 #
-#   bash tests/windows_check_exe.sh <source-dir> <scratch-dir>
+#   bash tests/windows_check_exe.sh <source-dir> <manifest> <scratch-dir>
+#
+# <manifest> is the application manifest the build generates.
 #
 # Exits 1 if a case went wrong, 77 (skipped) when the MinGW compiler or icoutils are missing.
 set -uo pipefail
 
-(($# == 2)) || { echo "usage: $0 <source-dir> <scratch-dir>" >&2; exit 2; }
+(($# == 3)) || { echo "usage: $0 <source-dir> <manifest> <scratch-dir>" >&2; exit 2; }
 src=$(cd -- "$1" && pwd) || exit 2
-mkdir -p -- "$2" && scratch=$(cd -- "$2" && pwd) || exit 2
+manifest=$(realpath -- "$2") || exit 2
+mkdir -p -- "$3" && scratch=$(cd -- "$3" && pwd) || exit 2
 
 cc=i686-w64-mingw32-gcc
 cxx=i686-w64-mingw32-g++
@@ -48,27 +51,26 @@ int main(int argc, char **)
 }
 EOF
 
-# Resource scripts: the program's own, one without the manifest, one whose icon has two images,
-# one with another manifest.
-cp "$src/app/lunar-calendar.manifest" changed.manifest
+# Resource scripts: the program's icon and manifest, one without the manifest, one whose icon has
+# two images, one with another manifest.
+cp "$manifest" changed.manifest
 sed -i 's/asInvoker/highestAvailable/' changed.manifest
 icotool -c -o two-images.ico "$src/app/icons/lunar-calendar-16.png" "$src/app/icons/lunar-calendar-32.png"
 printf 'MAINICON ICON "%s"\n' "$src/app/icons/lunar-calendar.ico" >no-manifest.rc
-printf 'MAINICON ICON "two-images.ico"\n1 24 "%s"\n' "$src/app/lunar-calendar.manifest" >two-images.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n' "$src/app/icons/lunar-calendar.ico" "$manifest" >app.rc
+printf 'MAINICON ICON "two-images.ico"\n1 24 "%s"\n' "$manifest" >two-images.rc
 printf 'MAINICON ICON "%s"\n1 24 "changed.manifest"\n' "$src/app/icons/lunar-calendar.ico" >changed-manifest.rc
 
 build_failed=0
-res() { # NAME.rc|app -> NAME.o
-    local rc=$1 obj=${1%.rc}.o
-    if [[ $rc == app ]]; then rc=$src/app/lunar-calendar.rc obj=app.o; fi
-    "$windres" -I "$src/app" -I . "$rc" -O coff -o "$obj" || build_failed=1
+res() { # NAME.rc -> NAME.o
+    "$windres" -I . "$1" -O coff -o "${1%.rc}.o" || build_failed=1
 }
 link() { # OUTPUT COMPILER SOURCE RESOURCE-OBJECT [FLAGS...]
     local output=$1 compiler=$2 source=$3 object=$4
     shift 4
     "$compiler" -Os -o "$output" "$source" ${object:+"$object"} "$@" -lshell32 -luser32 || build_failed=1
 }
-res app; res no-manifest.rc; res two-images.rc; res changed-manifest.rc
+res app.rc; res no-manifest.rc; res two-images.rc; res changed-manifest.rc
 link sound.exe "$cc" opens.c app.o -mwindows -static
 link console.exe "$cc" opens.c app.o -mconsole -static
 link wide.exe "$cc" opens-wide.c app.o -mwindows -static
@@ -90,14 +92,14 @@ cases=(
     "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources"
     "no-manifest.exe|i686|no manifest (RT_MANIFEST id 1) among the resources"
     "two-images.exe|i686|icon MAINICON holds [16x16 32, 32x32 32], not six 32-bit images"
-    "changed-manifest.exe|i686|manifest (RT_MANIFEST id 1) differs from app/lunar-calendar.manifest"
+    "changed-manifest.exe|i686|manifest (RT_MANIFEST id 1) differs from the program's manifest"
     "not-a-program.exe|i686|is not a Windows executable that objdump can read;no icon MAINICON;no manifest"
 )
 
 failures=0
 for case in "${cases[@]}"; do
     IFS='|' read -r fixture arch expected <<<"$case"
-    output=$(bash "$check" --arch "$arch" "$fixture" 2>&1)
+    output=$(bash "$check" --arch "$arch" --manifest "$manifest" "$fixture" 2>&1)
     status=$?
     got=$(grep '^FAIL: ' <<<"$output")
     problem=""

@@ -2,23 +2,25 @@
 # Checks a built lunar-calendar.exe without running it:
 #   - a PE32+ (x86_64) or PE32 (i686) executable for the Windows GUI subsystem;
 #   - its resources hold the icon MAINICON with the six 32-bit images of app/icons/lunar-calendar.ico
-#     (16 to 256 pixels) and, as RT_MANIFEST id 1, app/lunar-calendar.manifest byte for byte;
+#     (16 to 256 pixels) and, as RT_MANIFEST id 1, the manifest the build generated, byte for byte;
 #   - it imports ShellExecuteA from SHELL32.dll (the web address goes to the browser through it);
 #   - every DLL it imports comes with Windows itself (no MinGW run-time, no Qt DLLs).
 #
-#   packaging/windows/check-exe.sh [--arch x86_64|i686] EXE
+#   packaging/windows/check-exe.sh [--arch x86_64|i686] [--manifest FILE] EXE
 #
+# --manifest  the application manifest the build generated (default: the one in the CMake tree
+#             that packaging/windows/build.sh keeps beside the .exe, cmake/generated/)
 # Prints ok/FAIL per check; exits 1 if any check failed, 2 on wrong usage or missing tools.
 set -uo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
-arch=x86_64
-usage() { echo "usage: $0 [--arch x86_64|i686] EXE" >&2; exit 2; }
+arch=x86_64 manifest=""
+usage() { echo "usage: $0 [--arch x86_64|i686] [--manifest FILE] EXE" >&2; exit 2; }
 while [[ $# -gt 0 ]]; do
     case $1 in
         --arch) [[ $# -ge 2 ]] || usage; arch=$2; shift 2 ;;
         --arch=*) arch=${1#--arch=}; shift ;;
+        --manifest) [[ $# -ge 2 ]] || usage; manifest=$2; shift 2 ;;
+        --manifest=*) manifest=${1#--manifest=}; shift ;;
         -h|--help) usage ;;
         -*) echo "unknown option: $1" >&2; usage ;;
         *) break ;;
@@ -32,6 +34,8 @@ case $arch in
     *) echo "unsupported architecture: $arch (x86_64 or i686)" >&2; exit 2 ;;
 esac
 [[ -f $exe ]] || { echo "no such file: $exe" >&2; exit 2; }
+manifest=${manifest:-$(dirname "$exe")/cmake/generated/lunar-calendar.manifest}
+[[ -f $manifest ]] || { echo "no manifest to compare with: $manifest (give --manifest)" >&2; exit 2; }
 for tool in wrestool icotool; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (Debian package icoutils)" >&2; exit 2; }
 done
@@ -134,10 +138,10 @@ if [[ $listing != *"--type=24 --name=1 "* ]]; then
     fail "no manifest (RT_MANIFEST id 1) among the resources"
 else
     wrestool --extract --raw --type=24 --name=1 --output="$scratch/manifest.xml" -- "$exe" 2>/dev/null
-    if cmp -s -- "$scratch/manifest.xml" "$root/app/lunar-calendar.manifest"; then
-        ok "manifest (RT_MANIFEST id 1) is app/lunar-calendar.manifest"
+    if cmp -s -- "$scratch/manifest.xml" "$manifest"; then
+        ok "manifest (RT_MANIFEST id 1) is the program's manifest"
     else
-        fail "manifest (RT_MANIFEST id 1) differs from app/lunar-calendar.manifest"
+        fail "manifest (RT_MANIFEST id 1) differs from the program's manifest"
     fi
 fi
 

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
 seconds=${1:-25}
 
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" build bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target lunar-calendar bare-window >/dev/null
 

@@ -7,7 +7,8 @@
 # the end; give a lasting one to rebuild only what changed). The compiler and linker flags are
 # those of dpkg-buildflags (CPPFLAGS, CXXFLAGS, LDFLAGS) plus -Wl,-z,now for full RELRO.
 # CMAKE_ARGS go to the configure step, e.g. -DSiteAddress=... -DApplicationId=...
-# The last line printed is the path of the .deb. Needs cmake, ninja, g++, Qt 6, dpkg-dev.
+# The last line printed is the path of the .deb. Installs what is missing first
+# (scripts/packages/build.txt and package.txt).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -26,8 +27,10 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -n $output ]] || { usage; exit 2; }
 
-for tool in cmake cpack dpkg-buildflags dpkg-shlibdeps; do
-    command -v "$tool" >/dev/null || { echo "build-deb: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+# Progress goes to stderr: the last line on stdout is the package's path.
+bash "$root/scripts/deps.sh" build package >&2
+for tool in cmake cpack dpkg-buildflags dpkg-shlibdeps file; do
+    command -v "$tool" >/dev/null || { echo "build-deb: $tool is missing (scripts/deps.sh build package installs it)" >&2; exit 1; }
 done
 
 mkdir -p "$output"

@@ -1,19 +1,63 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are not installed yet: those named as arguments, or without
-# arguments those listed in scripts/packages*.txt.
+# Installs the Debian 12 packages that the named purposes need and that are not installed yet.
+# Each purpose has its list in scripts/packages/<purpose>.txt.
+#
+#   scripts/deps.sh PURPOSE...            installs what is missing (through sudo when not root)
+#   scripts/deps.sh --check PURPOSE...    installs nothing: prints the missing packages, one a
+#                                         line, and exits 3 if there are any, 0 if there are none
+#
+#   build           compiling the program
+#   preview         drawing the window on a virtual X screen without a display (scripts/run.sh)
+#   test            the whole test suite, beyond build (scripts/test.sh)
+#   bench           the start-up benchmark and profile, beyond build (and preview for bench/run.sh)
+#   package         the Debian package, beyond build (packaging/build-deb.sh)
+#   windows-x86_64  the Windows program and its static Qt (packaging/windows/build.sh)
+#   windows-i686    the same for 32-bit Windows
+#   wine            running the 64-bit Windows program under Wine (packaging/windows/test-wine.sh)
+#
+# Exits 2 on an unknown purpose or option.
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+lists=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/packages
 
-if [[ $# -gt 0 ]]; then
-    wanted="$*"
-else
-    wanted=$(cat "$here"/packages*.txt | sed -e 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
-fi
-missing=()
-for package in $wanted; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$package")
+known() { (cd "$lists" && ls -- *.txt | sed 's/\.txt$//' | tr '\n' ' ' | sed 's/ $//'); }
+usage() { echo "usage: scripts/deps.sh [--check] PURPOSE... (PURPOSE: $(known))" >&2; exit "${1:-2}"; }
+
+check=0
+purposes=()
+for argument in "$@"; do
+    case $argument in
+        --check) check=1 ;;
+        -h|--help) usage 0 ;;
+        -*) echo "deps.sh: unknown option $argument" >&2; usage ;;
+        *) purposes+=("$argument") ;;
+    esac
 done
+[[ ${#purposes[@]} -gt 0 ]] || usage
+
+files=()
+for purpose in "${purposes[@]}"; do
+    if [[ ! $purpose =~ ^[a-z0-9_-]+$ || ! -f $lists/$purpose.txt ]]; then
+        echo "deps.sh: unknown purpose '$purpose'; the purposes are: $(known)" >&2
+        exit 2
+    fi
+    files+=("$lists/$purpose.txt")
+done
+
+# Every package named in the lists, once, in the order of the lists; '#' starts a comment.
+mapfile -t wanted < <(awk '{ sub(/#.*/, ""); for (i = 1; i <= NF; i++) if (!seen[$i]++) print $i }' "${files[@]}")
+# One dpkg-query for all of them; it says nothing on stdout of a package it has never seen.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' -- "${wanted[@]}" 2>/dev/null |
+    awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }' || true)"
+missing=()
+for package in "${wanted[@]}"; do
+    [[ $installed == *" $package "* ]] || missing+=("$package")
+done
+
+if [[ $check == 1 ]]; then
+    [[ ${#missing[@]} -eq 0 ]] && exit 0
+    printf '%s\n' "${missing[@]}"
+    exit 3
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${missing[*]}"
@@ -22,7 +66,8 @@ if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || { echo "Run as root or install sudo to add: ${missing[*]}" >&2; exit 1; }
     sudo=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-# Waits for another apt/dpkg run on the machine rather than failing on its lock.
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+# Through env, as sudo clears the environment; the lock timeout waits for another apt/dpkg run on
+# the machine rather than failing on its lock.
+apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${apt_get[@]}" update -qq
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

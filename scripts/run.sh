@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it.
-# Without a display it says so and writes a picture of the window instead.
+# Without a display it says so and writes a picture of the window instead: only then does it
+# install the virtual X screen and the tools that take the picture (scripts/packages/preview.txt).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" build
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build "$build"
 
@@ -13,6 +14,7 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     preview="$build/preview.png"
     echo "There is no display here (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot be shown."
     echo "Drawing it on a virtual screen instead..."
+    bash "$root/scripts/deps.sh" preview
     bash "$root/scripts/screenshot.sh" "$preview"
     echo "A picture of the window is in $preview"
     exit 0

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" build test
 
 # CI treats every compiler warning as an error.
 werror=OFF

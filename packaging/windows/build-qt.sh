@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a static Qt (qtbase only) for Windows with Debian's MinGW-w64 cross compilers,
 # from Debian's own qt6-base source, so lunar-calendar can be cross-built as one .exe.
+# Installs the missing packages of scripts/packages/windows-<arch>.txt first.
 #
 #   packaging/windows/build-qt.sh [--arch x86_64|i686] [--cached-only]
 #
@@ -25,6 +26,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
 arch=x86_64
 cached_only=0
 
@@ -56,30 +58,19 @@ log() { printf '[build-qt %s %s] %s\n' "$arch" "$(date +%H:%M:%S)" "$*" >&2; }
 started=$SECONDS
 elapsed() { local s=$((SECONDS - started)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
 
-as_root() {
-    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
-}
-
 # --- 1. tools ---------------------------------------------------------------
-packages=(dpkg-dev "g++-mingw-w64-$(tr _ - <<<"$arch")-posix" mingw-w64-tools ninja-build cmake
-          qt6-base-dev qt6-base-dev-tools)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
+# scripts/packages/windows-<arch>.txt: the cross compiler, the host Qt and the build tools.
+if [[ $cached_only == 1 ]]; then
+    status=0
+    missing="$(bash "$root/scripts/deps.sh" --check "windows-$arch")" || status=$?
+    if [[ $status == 3 ]]; then
+        # Without the compiler and the host Qt the cache key cannot be worked out.
+        echo "no cached Qt for $arch: ${missing//$'\n'/ } not installed" >&2
+        exit 3
     fi
-done
-if [[ ${#missing[@]} -gt 0 && $cached_only == 1 ]]; then
-    # Without the compiler and the host Qt the cache key cannot be worked out.
-    echo "no cached Qt for $arch: ${missing[*]} not installed" >&2
-    exit 3
-fi
-if [[ ${#missing[@]} -gt 0 ]]; then
-    log "installing ${missing[*]}"
-    # Wait for another apt/dpkg run on the machine rather than fail on its lock.
-    as_root apt-get -o DPkg::Lock::Timeout=600 update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y \
-        --no-install-recommends "${missing[@]}"
+    [[ $status == 0 ]] || exit 1
+else
+    bash "$root/scripts/deps.sh" "windows-$arch" >&2
 fi
 command -v "$cxx" >/dev/null || { echo "$cxx not found after install" >&2; exit 1; }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds lunar-calendar.exe for Windows on Debian 12 in one command: installs the MinGW-w64
-# cross compilers and tools that are missing, gets the static Qt for Windows from the cache
-# (build-qt.sh builds it the first time, which takes 35 to 65 minutes), cross-builds the program
-# from the project's CMakeLists.txt (MinSizeRel), strips it and checks it (check-exe.sh).
+# cross compilers and tools that are missing (scripts/packages/windows-<arch>.txt), gets the
+# static Qt for Windows from the cache (build-qt.sh builds it the first time, which takes 35 to
+# 65 minutes), cross-builds the program from the project's CMakeLists.txt (MinSizeRel), strips it
+# and checks it (check-exe.sh).
 #
 #   packaging/windows/build.sh [--arch x86_64|i686] [--out DIR] [--cached-qt-only] [-- CMAKE-ARGS...]
 #
@@ -40,14 +41,12 @@ out=${out:-$root/build-windows-$arch}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 triplet=$arch-w64-mingw32
-debarch=${arch//_/-}
 say() { printf '[windows %s] %s\n' "$arch" "$*" >&2; }
 started=$SECONDS
 
 # --- 1. tools ------------------------------------------------------------------------------------
-packages=("g++-mingw-w64-$debarch-posix" "binutils-mingw-w64-$debarch" mingw-w64-tools cmake
-          ninja-build icoutils dpkg-dev qt6-base-dev qt6-base-dev-tools)
-bash "$root/scripts/deps.sh" "${packages[@]}" >&2
+# scripts/packages/windows-<arch>.txt: the compilers and tools for the static Qt and the program.
+bash "$root/scripts/deps.sh" "windows-$arch" >&2
 
 # --- 2. the static Qt for Windows ---------------------------------------------------------------
 if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" --cached-only 2>/dev/null); then

@@ -1,4 +1,6 @@
-// The advice texts, byte for byte, as the calendar window holds them.
+// The calendar itself: the advice the window shows for each day of March 2011, byte for byte, and
+// the full date a screen reader speaks for each day. The expected texts are written out here, apart
+// from the program's own table, so that a changed letter or two days' texts swapped fail the day.
 
 #include "lunartest.h"
 
@@ -12,50 +14,72 @@ private:
     std::unique_ptr<lunartest::Forms> m_forms;
 
 private Q_SLOTS:
-    void initTestCase() { m_forms = std::make_unique<lunartest::Forms>(); }
+    void initTestCase()
+    {
+        m_forms = std::make_unique<lunartest::Forms>();
+        FrmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+    }
+
     void cleanupTestCase() { m_forms.reset(); }
 
     void oneTextPerDay()
     {
         QCOMPARE(FrmMain->dayTexts().size(), 31);
-        QCOMPARE(qsizetype(MarchAdvice.size()), 31);
+        QCOMPARE(m_forms->list()->count(), 31);
     }
 
-    void utf8Lengths_data()
+    void adviceOfTheDay_data()
     {
         QTest::addColumn<int>("day");
-        QTest::addColumn<int>("bytes");
-        const int lengths[31] = {115, 125, 89, 67, 112, 106, 88, 108, 107, 114, 78,  102, 68,  100, 111, 106,
-                                 92,  113, 95, 123, 111, 134, 124, 118, 108, 112, 127, 86, 115, 119, 136};
-        for (int day = 1; day <= 31; ++day)
-            QTest::addRow("day %d", day) << day << lengths[day - 1];
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("day 1") << 1 << QByteArray("Неблагоприятный день для посева, посадки и пересадки растений.");
+        QTest::newRow("day 2") << 2 << QByteArray("Занимаемся удалением больных и неправильно развивающихся растений.");
+        QTest::newRow("day 3") << 3 << QByteArray("Подходящий день для посева и внесения удобрений.");
+        QTest::newRow("day 4, new moon") << 4 << QByteArray("Новолуние. Растениями не занимаемся.");
+        QTest::newRow("day 5") << 5 << QByteArray("Сегодня рекомендуется осуществить полив комнатных растений.");
+        QTest::newRow("day 6") << 6 << QByteArray("Проведите посадку в теплицах лука, чеснока, жгучего перца.");
+        QTest::newRow("day 7") << 7 << QByteArray("Благоприятное время для посадки и опрыскивания.");
+        QTest::newRow("day 8") << 8 << QByteArray("Идеальная пора для посадки и пересадки комнатных растений.");
+        QTest::newRow("day 9") << 9 << QByteArray("Сеем семена перца, баклажанов, томатов, огурцов на рассаду.");
+        // The one text that ends with a blank after its full stop.
+        QTest::newRow("day 10") << 10 << QByteArray("Благоприятный день для посева укропа, петрушки, лука, шпината. ");
+        QTest::newRow("day 11") << 11 << QByteArray("Хороший период для посева бобовых культур.");
+        QTest::newRow("day 12") << 12 << QByteArray("Подходящее время для обрезки растений и рыхления почвы.");
+        QTest::newRow("day 13") << 13 << QByteArray("Время посева семян цветов на рассаду.");
+        QTest::newRow("day 14") << 14 << QByteArray("Займитесь посадкой семян, обрезкой и поливом растений.");
+        QTest::newRow("day 15") << 15 << QByteArray("Время для посева и посадки растений, не требующих много воды.");
+        QTest::newRow("day 16") << 16 << QByteArray("Хороший день для прививки садовых деревьев и кустарников.");
+        QTest::newRow("day 17") << 17 << QByteArray("Займитесь пикировкой овощной и цветочной рассады.");
+        QTest::newRow("day 18") << 18 << QByteArray("Рекомендуется заняться обрезкой и прививкой садовых посадок.");
+        QTest::newRow("day 19, full moon") << 19 << QByteArray("Полнолуние. Нежелательны любые работы с растениями.");
+        // "почты" is kept exactly as the calendar gives it.
+        QTest::newRow("day 20") << 20 << QByteArray("Занимаемся рыхлением почты и подкормкой минеральными удобрениями.");
+        QTest::newRow("day 21") << 21 << QByteArray("Не забудьте о поливе и подкормке растений настоями органики.");
+        QTest::newRow("day 22") << 22 << QByteArray("Сегодня можно пикировать рассаду, сажать в горшки декоративные растения.");
+        QTest::newRow("day 23") << 23 << QByteArray("Рекомендуется проведение санитарной обрезки в саду и опрыскивание.");
+        QTest::newRow("day 24") << 24 << QByteArray("Займитесь защитой ягодных кустарников от болезней и вредителей.");
+        QTest::newRow("day 25") << 25 << QByteArray("Сегодня также благоприятный день для борьбы с вредителями.");
+        QTest::newRow("day 26") << 26 << QByteArray("Подходящий день для пикирования овощной и цветочной рассады.");
+        QTest::newRow("day 27") << 27 << QByteArray("Сегодня можно сеять на рассаду сельдерей, низкорослые томаты и цветы.");
+        QTest::newRow("day 28") << 28 << QByteArray("Неудачный день для посева, посадок и пересадок.");
+        QTest::newRow("day 29") << 29 << QByteArray("Займитесь санитарной обрезкой садовых деревьев и кустарников.");
+        QTest::newRow("day 30") << 30 << QByteArray("Рекомендуется рыхление почвы и проведение защитных мероприятий.");
+        QTest::newRow("day 31") << 31 << QByteArray("Благоприятный день для полива, органических подкормок и обрезки деревьев.");
     }
 
-    void utf8Lengths()
+    void adviceOfTheDay()
     {
         QFETCH(int, day);
-        QFETCH(int, bytes);
-        const QString text = FrmMain->dayTexts().at(day - 1);
-        QVERIFY(!text.isEmpty());
-        QCOMPARE(text.toUtf8().size(), bytes);
-        // The window shows exactly what the table holds: no decoding loss, no trimming.
-        QCOMPARE(text.toUtf8(), QByteArray(MarchAdvice[day - 1].data(), qsizetype(MarchAdvice[day - 1].size())));
-        QVERIFY(!text.contains(QChar::ReplacementCharacter));
-    }
-
-    void firstAndLast()
-    {
-        QCOMPARE(FrmMain->dayTexts().first(),
-                 QStringLiteral("Неблагоприятный день для посева, посадки и пересадки растений."));
-        QCOMPARE(FrmMain->dayTexts().last(),
-                 QStringLiteral("Благоприятный день для полива, органических подкормок и обрезки деревьев."));
-    }
-
-    void trailingBlankOfDayTen()
-    {
-        const QString text = FrmMain->dayTexts().at(9);
-        QCOMPARE(text, QStringLiteral("Благоприятный день для посева укропа, петрушки, лука, шпината. "));
-        QVERIFY(text.endsWith(QStringLiteral(". ")));
+        QFETCH(QByteArray, text);
+        // What the window shows once the day is chosen in its list.
+        kit::ListBox *list = m_forms->list();
+        QListWidgetItem *row = list->item(day - 1);
+        QCOMPARE(row->text(), QString::number(day));
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        QCOMPARE(m_forms->labelText().toUtf8(), text);
+        QCOMPARE(FrmMain->dayTexts().at(day - 1).toUtf8(), text);
     }
 
     void spokenDates_data()
@@ -76,12 +100,6 @@ private Q_SLOTS:
         QFETCH(QString, spoken);
         QCOMPARE(spokenDate(day), spoken);
         QCOMPARE(m_forms->list()->item(day - 1)->data(Qt::AccessibleDescriptionRole).toString(), spoken);
-    }
-
-    void moonDays()
-    {
-        QCOMPARE(FrmMain->dayTexts().at(3), QStringLiteral("Новолуние. Растениями не занимаемся."));
-        QCOMPARE(FrmMain->dayTexts().at(18), QStringLiteral("Полнолуние. Нежелательны любые работы с растениями."));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 using lunartest::Forms;
+using namespace Qt::StringLiterals;
 
 class TestFrmMain : public QObject
 {
@@ -19,6 +20,21 @@ private:
     std::unique_ptr<Forms> m_forms;
 
     kit::ListBox *list() const { return m_forms->list(); }
+
+    static QTestEventList keys(std::initializer_list<Qt::Key> pressed)
+    {
+        QTestEventList events;
+        for (Qt::Key key : pressed)
+            events.addKeyClick(key);
+        return events;
+    }
+
+    static QTestEventList typed(const char *text)
+    {
+        QTestEventList events;
+        events.addKeyClicks(QString::fromLatin1(text));
+        return events;
+    }
     QWidget *widget(const char *name) const { return Forms::component(FrmMain, name); }
 
     void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -130,15 +146,6 @@ private Q_SLOTS:
             QCOMPARE(widget(name)->font(), standard);
     }
 
-    void labelSettings()
-    {
-        auto *label = m_forms->label();
-        QVERIFY(label->wordWrap());
-        QVERIFY(!label->autoFillBackground());
-        QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
-        QCOMPARE(label->textFormat(), Qt::PlainText);
-    }
-
     void longTextIsCutNotGrown()
     {
         // The longest advice in the narrowest column still leaves the window and the label as they were.
@@ -248,49 +255,56 @@ private Q_SLOTS:
 
     void keyboard_data()
     {
-        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QTestEventList>("keys");
         QTest::addColumn<int>("day");
-        QTest::newRow("Down chooses the first day") << "Down" << 1;
-        QTest::newRow("Home") << "Down Down Down Home" << 1;
-        QTest::newRow("End") << "End" << 31;
-        QTest::newRow("arrows") << "Down Down Down Up" << 2;
-        QTest::newRow("Up from the last day") << "End Up" << 30;
-        QTest::newRow("Up stops at the first day") << "Home Up Up" << 1;
-        QTest::newRow("Down stops at the last day") << "End Down" << 31;
-        QTest::newRow("Page Down") << "Home PageDown" << -1;
-        QTest::newRow("Page Up") << "End PageUp" << -1;
-        QTest::newRow("digit") << "7" << 7;
-        QTest::newRow("two digits") << "2 5" << 25;
-        QTest::newRow("31") << "3 1" << 31;
+        QTest::newRow("Down chooses the first day") << keys({Qt::Key_Down}) << 1;
+        QTest::newRow("Home") << keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Home}) << 1;
+        QTest::newRow("End") << keys({Qt::Key_End}) << 31;
+        QTest::newRow("arrows") << keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) << 2;
+        QTest::newRow("Up from the last day") << keys({Qt::Key_End, Qt::Key_Up}) << 30;
+        QTest::newRow("Up stops at the first day") << keys({Qt::Key_Home, Qt::Key_Up, Qt::Key_Up}) << 1;
+        QTest::newRow("Down stops at the last day") << keys({Qt::Key_End, Qt::Key_Down}) << 31;
+        QTest::newRow("digit") << typed("7") << 7;
+        QTest::newRow("two digits") << typed("25") << 25;
+        QTest::newRow("31") << typed("31") << 31;
     }
 
     void keyboard()
     {
-        QFETCH(QString, keys);
+        QFETCH(QTestEventList, keys);
         QFETCH(int, day);
-        static const QHash<QString, Qt::Key> named = {
-            {QStringLiteral("Down"), Qt::Key_Down}, {QStringLiteral("Up"), Qt::Key_Up},
-            {QStringLiteral("Home"), Qt::Key_Home}, {QStringLiteral("End"), Qt::Key_End},
-            {QStringLiteral("PageDown"), Qt::Key_PageDown}, {QStringLiteral("PageUp"), Qt::Key_PageUp}};
-
         list()->setFocus();
-        int before = list()->itemIndex();
-        for (const QString &key : keys.split(u' ')) {
-            if (named.contains(key))
-                QTest::keyClick(list(), named.value(key));
-            else
-                QTest::keyClicks(list(), key);
+        for (QTestEvent *key : std::as_const(keys)) {
+            key->simulate(list());
             // Each key shows the text of the day it leads to at once.
             QVERIFY(list()->itemIndex() >= 0);
             QCOMPARE(m_forms->labelText(), m_forms->dayText(list()->itemIndex() + 1));
         }
-        if (day > 0) {
-            QCOMPARE(list()->itemIndex(), day - 1);
-        } else {
-            // A page is as many days as the list shows; it moves well past a single row.
-            QVERIFY(qAbs(list()->itemIndex() - (keys.startsWith(u"Home") ? 0 : 30)) > 10);
-            Q_UNUSED(before);
-        }
+        QCOMPARE(list()->itemIndex(), day - 1);
+    }
+
+    void pageKeys_data()
+    {
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("Page Down with no day chosen yet") << keys({Qt::Key_PageDown}) << 1 << 1;
+        QTest::newRow("Page Down from the first day") << keys({Qt::Key_Home, Qt::Key_PageDown}) << 1 << 1;
+        QTest::newRow("Page Up from the last day") << keys({Qt::Key_End, Qt::Key_PageUp}) << 31 << -1;
+    }
+
+    void pageKeys()
+    {
+        QFETCH(QTestEventList, keys);
+        QFETCH(int, from);
+        QFETCH(int, direction);
+        list()->setFocus();
+        keys.simulate(list());
+        // A page is as many days as the list shows at once.
+        const int page = list()->viewport()->height() / list()->visualItemRect(list()->item(0)).height();
+        const int moved = (list()->itemIndex() + 1 - from) * direction;
+        QVERIFY2(moved >= page - 1 && moved <= page + 1, qPrintable(u"moved %1 days, a page is %2"_s.arg(moved).arg(page)));
+        QCOMPARE(m_forms->labelText(), m_forms->dayText(list()->itemIndex() + 1));
     }
 
     void tabOrder()

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 for tool in Xvfb openbox dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "with-display: $tool is missing; run scripts/deps.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "with-display: $tool is missing; scripts/deps.sh preview installs it" >&2; exit 1; }
 done
 
 scratch=$(mktemp -d)
@@ -17,13 +17,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 "${SCREEN_SIZE:-1280x1024x24}" -nolisten tcp -noreset \
-    >"$scratch/xvfb.log" 2>&1 &
-x_pid=$!
-display=""
-for _ in $(seq 100); do
-    if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
+# Xvfb writes its display number to the descriptor once it takes connections. A start can fail
+# when another server takes the same number at that moment: it is tried again.
+start_xvfb() {
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 "${SCREEN_SIZE:-1280x1024x24}" -nolisten tcp -noreset \
+        >"$scratch/xvfb.log" 2>&1 &
+    x_pid=$!
+    display=""
+    for _ in $(seq 200); do
+        if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then return 0; fi
+        kill -0 "$x_pid" 2>/dev/null || return 1
+    done
+    return 1
+}
+for attempt in 1 2 3; do
+    start_xvfb && break
+    kill "$x_pid" 2>/dev/null || true
+    exec {fd}>&-
 done
 [[ -n $display ]] || { echo "with-display: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 exec {fd}>&-

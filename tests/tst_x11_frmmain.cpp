@@ -160,19 +160,20 @@ private Q_SLOTS:
     void wrapsToTheColumn()
     {
         auto *label = m_forms->label();
+        const QRgb face = widget("Panel6")->palette().color(QPalette::Window).rgb();
+        const auto inkHeight = [&] { return inkBox(onScreen(label), label->rect(), face).height(); };
         QTest::mouseClick(m_forms->list()->viewport(), Qt::LeftButton, {},
                           m_forms->list()->visualItemRect(m_forms->list()->item(21)).center());
         QCOMPARE(label->text(), m_forms->dayText(22));
-        const int wide = inkBox(onScreen(label), label->rect(), widget("Panel6")->palette().color(QPalette::Window).rgb()).height();
+        const int wide = inkHeight();
 
         auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 100));
         QTest::mouseMove(bar, QPoint(2 + 380, 100));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2 + 380, 100));
         QTRY_COMPARE(widget("Panel2")->width(), 716 - 5 - 550);
-        QTest::qWait(100);
-        const int narrow = inkBox(onScreen(label), label->rect(), widget("Panel6")->palette().color(QPalette::Window).rgb()).height();
-        QVERIFY2(narrow > wide, qPrintable(QStringLiteral("%1 vs %2").arg(narrow).arg(wide)));
+        // In the narrow column the same text takes more lines.
+        QTRY_VERIFY2(inkHeight() > wide, qPrintable(QStringLiteral("%1 vs %2").arg(inkHeight()).arg(wide)));
     }
 
     void mouseAndKeys()

@@ -1,0 +1,453 @@
+"""The one driver of the end-to-end tests: starts the real program, finds its windows and
+widgets by what they are, clicks and types as a user would, waits on conditions, and stands in
+for the browser.
+
+Widgets are found by their accessible role and name over AT-SPI (what a screen reader reads), or,
+where no accessibility bus reaches the program (Wine), by the program's own layout probe
+(layout_probe.cpp) run in the same environment. Nothing here depends on a font or a scale.
+
+The tests run inside scripts/with-display.sh (an X server, a window manager, a session bus) and
+take their settings from the environment that CTest gives them:
+    LUNAR_PROGRAM   the program           LUNAR_PROBE    the layout probe
+    LUNAR_SITE      its web address       LUNAR_SCRATCH  a folder of the test's own
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+from typing import NamedTuple
+
+TITLE = "Лунный календарь посадок на март 2011"
+ABOUT_TITLE = "О программе"
+SKIPPED = 77
+
+
+# --- Reporting ---------------------------------------------------------------------------------
+
+class Checks:
+    """ok/FAIL lines, one a check, and the test's exit status at the end."""
+
+    def __init__(self):
+        self.failures = []
+
+    def check(self, condition, what):
+        print(("ok: " if condition else "FAIL: ") + what, flush=True)
+        if not condition:
+            self.failures.append(what)
+        return bool(condition)
+
+    def fail(self, what):
+        return self.check(False, what)
+
+    def finish(self):
+        print("%d failed" % len(self.failures))
+        sys.exit(1 if self.failures else 0)
+
+
+def skip(reason):
+    print("SKIP: " + reason)
+    sys.exit(SKIPPED)
+
+
+def setting(name):
+    value = os.environ.get(name)
+    if not value:
+        skip("%s is not set (the tests run through ctest)" % name)
+    return value
+
+
+def scratch_folder():
+    """The test's own folder, emptied."""
+    folder = setting("LUNAR_SCRATCH")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+def require(*tools):
+    for tool in tools:
+        if shutil.which(tool) is None:
+            skip("%s is missing (scripts/packages/test.txt)" % tool)
+    if not os.environ.get("DISPLAY"):
+        skip("no X display (run the tests through scripts/with-display.sh)")
+
+
+# --- Waiting -----------------------------------------------------------------------------------
+
+def wait_until(condition, timeout=10.0, interval=0.05):
+    """Calls condition() until it returns something true, or the time is up; returns its last
+    value either way."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def steady(read, timeout=10.0, interval=0.1):
+    """Reads a value until two readings in a row agree (a window the window manager is still
+    placing, say); returns the last reading."""
+    previous = object()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = read()
+        if value == previous:
+            return value
+        previous = value
+        time.sleep(interval)
+    return previous
+
+
+# --- The X display -----------------------------------------------------------------------------
+
+class Rect(NamedTuple):
+    x: int
+    y: int
+    width: int
+    height: int
+
+    @property
+    def centre(self):
+        return (self.x + self.width // 2, self.y + self.height // 2)
+
+    def moved(self, dx, dy):
+        return Rect(self.x + dx, self.y + dy, self.width, self.height)
+
+    def scaled(self, factor):
+        return Rect(round(self.x * factor), round(self.y * factor), round(self.width * factor),
+                    round(self.height * factor))
+
+    def contains(self, other):
+        return (self.x <= other.x and self.y <= other.y and other.x + other.width <= self.x + self.width
+                and other.y + other.height <= self.y + self.height)
+
+    def __str__(self):
+        return "%dx%d at %d,%d" % (self.width, self.height, self.x, self.y)
+
+
+def run(*command, check=False):
+    return subprocess.run(command, capture_output=True, text=True, check=check).stdout
+
+
+def screen_size():
+    info = run("xwininfo", "-root")
+    return (int(re.search(r"Width: (\d+)", info).group(1)), int(re.search(r"Height: (\d+)", info).group(1)))
+
+
+def click_at(x, y, button=1):
+    """A click at a place on the screen, through XTEST, as a mouse's."""
+    run("xdotool", "mousemove", str(x), str(y), "click", str(button))
+
+
+def keys(*names):
+    """Keys through XTEST to the window that has the keyboard focus, as a keyboard's."""
+    run("xdotool", "key", "--clearmodifiers", *names)
+
+
+def screenshot(path, area=None):
+    """A picture of the screen, or of 'area' of it."""
+    crop = ["-crop", f"{area.width}x{area.height}+{area.x}+{area.y}", "+repage"] if area else []
+    run("import", "-window", "root", *crop, path)
+
+
+class Window:
+    """A top-level X window of the program, and the frame the window manager put around it."""
+
+    def __init__(self, wid):
+        self.id = wid
+
+    def __repr__(self):
+        return "Window(%s)" % self.id
+
+    @classmethod
+    def find(cls, title, timeout=10.0):
+        """The visible window with exactly this title, or None."""
+        pattern = "^" + re.escape(title) + "$"
+        found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", pattern).split(),
+                           timeout)
+        return cls(found[0]) if found else None
+
+    def _info(self, *options):
+        return run("xwininfo", "-id", self.id, *options)
+
+    def geometry(self):
+        """Where the client area lies on the screen."""
+        info = self._info()
+        if not info:
+            return None
+        number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        return Rect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                    number("Height"))
+
+    def frame(self):
+        """The window manager's frame around the window."""
+        match = re.search(r"Parent window id: (0x[0-9a-f]+)", self._info("-children"))
+        return Window(match.group(1)) if match else self
+
+    def frame_extents(self):
+        """left, right, top, bottom: how far the frame reaches beyond the client area."""
+        values = re.findall(r"\d+", run("xprop", "-id", self.id, "_NET_FRAME_EXTENTS").partition("=")[2])
+        return tuple(int(v) for v in values) if len(values) == 4 else (0, 0, 0, 0)
+
+    def placed(self):
+        """The client area and the frame once the window manager has finished placing them."""
+        return steady(lambda: (self.geometry(), self.frame().geometry()))
+
+    def viewable(self):
+        return "IsViewable" in self._info()
+
+    def gone(self, timeout=5.0):
+        return wait_until(lambda: not self.viewable(), timeout)
+
+    def activate(self):
+        run("xdotool", "windowactivate", "--sync", self.id)
+
+    def close_with_alt_f4(self):
+        self.activate()
+        keys("alt+F4")
+
+    def click_close_button(self):
+        """A click on the close button at the right end of the title bar."""
+        frame = self.frame().geometry()
+        _, right, top, _ = self.frame_extents()
+        size = max(top - 4, 4)
+        click_at(frame.x + frame.width - right - size // 2 - 2, frame.y + top // 2)
+
+    def click(self, rect_or_point):
+        """A click on a place in the client area: the centre of a rectangle, or a point."""
+        x, y = rect_or_point.centre if isinstance(rect_or_point, Rect) else rect_or_point
+        origin = self.geometry()
+        click_at(origin.x + x, origin.y + y)
+
+    def screenshot(self, path, area=None, with_frame=False):
+        """A picture of the window (with its frame), or of 'area' of the client area."""
+        if area is not None:
+            origin = self.geometry()
+            screenshot(path, area.moved(origin.x, origin.y))
+        else:
+            run("import", "-window", (self.frame() if with_frame else self).id, path)
+
+    def icon_sizes(self):
+        return re.findall(r"Icon \((\d+) x \d+\)", run("xprop", "-id", self.id, "_NET_WM_ICON"))
+
+
+# --- The browser -------------------------------------------------------------------------------
+
+class Browser:
+    """A stand-in for the user's browser, first on PATH as xdg-open: it writes down each address it
+    is asked to open, one a line."""
+
+    def __init__(self, folder):
+        os.makedirs(os.path.join(folder, "bin"), exist_ok=True)
+        self.log = os.path.join(folder, "browser.log")
+        self.bin = os.path.join(folder, "bin")
+        script = os.path.join(self.bin, "xdg-open")
+        with open(script, "w") as out:
+            out.write('#!/bin/sh\nprintf \'%s\\n\' "$*" >>"$BROWSER_LOG"\n')
+        os.chmod(script, 0o755)
+
+    def environment(self):
+        return {"PATH": self.bin + os.pathsep + os.environ["PATH"], "BROWSER_LOG": self.log}
+
+    def opened(self):
+        try:
+            with open(self.log) as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait(self, timeout=5.0):
+        """What it was asked to open, once it was asked at all."""
+        return wait_until(self.opened, timeout)
+
+
+# --- The program -------------------------------------------------------------------------------
+
+class Program:
+    """The real program, started as a user would start it (through 'wrapper', e.g. strace, when
+    given), with the browser stand-in and, when 'accessible', on the accessibility bus."""
+
+    def __init__(self, executable=None, args=(), env=None, browser=None, accessible=False, wrapper=(),
+                 stderr=None, cwd=None, qt_platform="xcb"):
+        self.environment = dict(os.environ)
+        # Qt's platform plugin; None for a program that brings its own (the Windows one).
+        self.environment.pop("QT_QPA_PLATFORM", None)
+        if qt_platform:
+            self.environment["QT_QPA_PLATFORM"] = qt_platform
+        if browser is not None:
+            self.environment.update(browser.environment())
+        if accessible:
+            self.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.environment.update(env or {})
+        self.command = [*wrapper, executable or setting("LUNAR_PROGRAM"), *args]
+        self.stderr = stderr
+        self.cwd = cwd
+        self.process = None
+
+    @property
+    def scale(self):
+        """The factor between Qt's device-independent pixels and the screen's."""
+        return float(self.environment.get("QT_SCALE_FACTOR", "1"))
+
+    def __enter__(self):
+        err = open(self.stderr, "w") if self.stderr else None
+        self.process = subprocess.Popen(self.command, env=self.environment, stderr=err, cwd=self.cwd)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def main_window(self, timeout=20.0):
+        return Window.find(TITLE, timeout)
+
+    def about_window(self, timeout=10.0):
+        return Window.find(ABOUT_TITLE, timeout)
+
+    def exit_status(self, timeout=10.0):
+        """The exit status once the program has ended, or None if it still runs."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+# --- The program's own layout ------------------------------------------------------------------
+
+def layout(env=None):
+    """Where the program lays out its named components in this environment, from its layout
+    probe: {"FrmMain.Button1": Rect, "FrmMain.ListBoxLeft[4]": Rect, ...} in the screen's pixels,
+    relative to each window's client area."""
+    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", **(env or {}))
+    output = subprocess.run([setting("LUNAR_PROBE")], env=environment, capture_output=True, text=True,
+                            check=True).stdout
+    places = {}
+    for line in output.splitlines():
+        name, *numbers = line.split()
+        places[name] = Rect(*map(int, numbers))
+    return places
+
+
+# --- Accessibility (AT-SPI) --------------------------------------------------------------------
+
+class AccessibilityBus:
+    """at-spi2-core's accessibility bus, which the session bus starts on the first request for
+    org.a11y.Bus, as on a desktop, and keeps for the rest of the session. Qt finds it that way;
+    it must not be handed AT_SPI_BUS_ADDRESS."""
+
+    def __enter__(self):
+        global pyatspi
+        try:
+            import pyatspi
+        except ImportError:
+            skip("python3-pyatspi is missing (run the tests with Debian's /usr/bin/python3)")
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        ready = wait_until(lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, 5)
+        if not ready:
+            skip("the accessibility bus did not start (at-spi2-core)")
+        return self
+
+    def __exit__(self, *exc):
+        pass
+
+
+class Accessible:
+    """A node of the program's accessibility tree, as a screen reader sees it."""
+
+    def __init__(self, node, program):
+        self.node = node
+        self.program = program
+
+    @property
+    def name(self):
+        return self.node.name
+
+    @property
+    def role(self):
+        return self.node.getRoleName()
+
+    @property
+    def description(self):
+        return self.node.description
+
+    def children(self):
+        return [Accessible(self.node.getChildAtIndex(i), self.program) for i in range(self.node.childCount)]
+
+    def find(self, role, name=None, timeout=10.0):
+        """The first node below this one with the role ("push button", "list item"...; or any of a
+        tuple of roles) and, when given, the name; None when none appears in time."""
+        roles = role if isinstance(role, tuple) else (role,)
+
+        def search(node, depth=0):
+            if node is None or depth > 30:
+                return None
+            if node.getRoleName() in roles and (name is None or node.name == name):
+                return node
+            for i in range(node.childCount):
+                found = search(node.getChildAtIndex(i), depth + 1)
+                if found is not None:
+                    return found
+            return None
+        found = wait_until(lambda: search(self.node), timeout)
+        return Accessible(found, self.program) if found is not None else None
+
+    def rect(self):
+        """Where the node lies on the screen, in the screen's pixels (Qt 6.4 reports
+        device-independent pixels over AT-SPI)."""
+        extents = self.node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return Rect(extents.x, extents.y, extents.width, extents.height).scaled(self.program.scale)
+
+    def click(self):
+        click_at(*self.rect().centre)
+
+    def text(self):
+        return self.node.queryText().getText(0, -1)
+
+    def press(self):
+        self.node.queryAction().doAction(0)
+
+
+def accessible_program(program, timeout=20.0):
+    """The program's root node on the accessibility bus, once it is there."""
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "lunar-calendar":
+                return app
+        return None
+    app = wait_until(find, timeout)
+    return Accessible(app, program) if app is not None else None
+
+
+def listen(event_type):
+    """From now on, collects the names of the nodes that raise accessibility events of a type;
+    pump_until() delivers them."""
+    heard = []
+    pyatspi.Registry.registerEventListener(
+        lambda event: heard.append(event.source.name if event.source is not None else None), event_type)
+    return heard
+
+
+def pump_until(condition, timeout=5.0):
+    """Delivers the accessibility events that arrive until condition() holds. They come in through
+    GLib's main loop, which nothing else runs here."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+
+    def delivered():
+        while context.iteration(False):
+            pass
+        return condition()
+    return wait_until(delivered, timeout)

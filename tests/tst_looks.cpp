@@ -1,0 +1,197 @@
+// Both windows in the desktop set-up the test runs in (scripts/desktop-setup.sh): every text shows
+// whole, the history is in view without scrolling, and the web address reads on the background it
+// is drawn on. CTest runs it once per set-up; the table below says what each set-up gives.
+
+#include "lunartest.h"
+
+#include "kit/contrast.h"
+#include "kit/panel.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+using lunartest::Forms;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Setup
+{
+    const char *name;
+    const char *family;
+    int points;
+    bool dark;
+    qreal scale;
+    // Where every text fits the designed 336 x 240, the dialog keeps exactly that.
+    bool designedSize;
+};
+
+const Setup Setups[] = {
+    {"qt", "DejaVu Sans", 9, false, 1.0, false},
+    {"gnome", "Cantarell", 11, false, 1.0, false},
+    {"gnome-dark", "Cantarell", 11, true, 1.0, false},
+    {"cantarell-9", "Cantarell", 9, false, 1.0, true},
+    {"noto-10", "Noto Sans", 10, false, 1.0, false},
+    {"scale-150", "DejaVu Sans", 9, false, 1.5, false},
+    {"scale-200", "DejaVu Sans", 9, false, 2.0, false},
+};
+
+const Setup *currentSetup()
+{
+    const QByteArray name = qgetenv("LUNAR_DESKTOP_SETUP");
+    for (const Setup &setup : Setups) {
+        if (name == setup.name)
+            return &setup;
+    }
+    return nullptr;
+}
+
+// The pixels of 'area' of a widget as it draws itself, in device pixels.
+QImage rendered(QWidget *widget, const QRect &area)
+{
+    const QPixmap pixmap = widget->grab(area);
+    return pixmap.toImage();
+}
+
+} // namespace
+
+class TestLooks : public QObject
+{
+    Q_OBJECT
+
+private:
+    const Setup *m_setup = nullptr;
+    std::unique_ptr<Forms> m_forms;
+
+    template <class T = QWidget>
+    static T *about(const char *name) { return Forms::component<T>(FrmAbout, name); }
+    template <class T = QWidget>
+    static T *calendar(const char *name) { return Forms::component<T>(FrmMain, name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_setup = currentSetup();
+        QVERIFY2(m_setup, "run through scripts/desktop-setup.sh with a set-up the table knows");
+        m_forms = std::make_unique<Forms>();
+        FrmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        FrmAbout->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+    }
+
+    void cleanupTestCase() { m_forms.reset(); }
+
+    void setupInForce()
+    {
+        const QFont font = QApplication::font();
+        QCOMPARE(QFontInfo(font).family(), QString::fromLatin1(m_setup->family));
+        QCOMPARE(font.pointSize(), m_setup->points);
+        QCOMPARE(FrmMain->devicePixelRatioF(), m_setup->scale);
+        const QColor background = FrmAbout->palette().color(FrmAbout->backgroundRole());
+        QCOMPARE(background.lightnessF() < 0.5, m_setup->dark);
+    }
+
+    void titleShowsWhole()
+    {
+        auto *title = about<QLabel>("Label1");
+        QVERIFY(FrmAbout->rect().contains(title->geometry()));
+        QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+        for (const char *name : {"Label2", "Label3", "Button1"})
+            QVERIFY2(FrmAbout->rect().contains(about(name)->geometry()), name);
+    }
+
+    void historyInView()
+    {
+        auto *memo = about<QPlainTextEdit>("Memo1");
+        QCOMPARE(memo->toPlainText().toUtf8(), lunartest::History.join(u'\n').toUtf8());
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY(memo->cursorRect(end).bottom() < memo->viewport()->height());
+        QVERIFY(FrmAbout->rect().contains(memo->geometry()));
+    }
+
+    void addressReads()
+    {
+        auto *address = about("Label3");
+        // The dialog's own face just right of the address, and the address's most distinct pixel.
+        const QImage face = rendered(FrmAbout, QRect(address->geometry().right() + 2, address->y(), 4, address->height()));
+        const QColor background = face.pixelColor(face.width() / 2, face.height() / 2);
+        const QImage text = rendered(FrmAbout, address->geometry());
+        QColor ink = background;
+        for (int y = 0; y < text.height(); ++y) {
+            for (int x = 0; x < text.width(); ++x) {
+                const QColor pixel = text.pixelColor(x, y);
+                if (kit::contrastRatio(pixel, background) > kit::contrastRatio(ink, background))
+                    ink = pixel;
+            }
+        }
+        const qreal contrast = kit::contrastRatio(ink, background);
+        qInfo("%s: address %s on %s, contrast %.2f:1; dialog %dx%d", m_setup->name, qPrintable(ink.name()),
+              qPrintable(background.name()), contrast, FrmAbout->width(), FrmAbout->height());
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        if (!m_setup->dark)
+            QCOMPARE(ink, QColor(0, 0, 255));
+    }
+
+    void designedSizeWhereItFits_data()
+    {
+        if (!m_setup->designedSize)
+            QSKIP("the texts need more room than designed in this set-up");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("designed");
+        QTest::newRow("Button1") << u"Button1"_s << QRect(122, 208, 75, 25);
+        QTest::newRow("Memo1") << u"Memo1"_s << QRect(8, 80, 320, 120);
+        QTest::newRow("Label1") << u"Label1"_s << QRect(15, 8, 312, 21);
+        QTest::newRow("Label2") << u"Label2"_s << QRect(16, 32, 93, 16);
+        QTest::newRow("Label3") << u"Label3"_s << QRect(16, 56, 107, 16);
+    }
+
+    void designedSizeWhereItFits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, designed);
+        QCOMPARE(FrmAbout->size(), QSize(336, 240));
+        QWidget *component = FrmAbout->findChild<QWidget *>(name);
+        QCOMPARE(component->pos(), designed.topLeft());
+        // Labels take their text's size; the rest keep the designed one.
+        if (!qobject_cast<QLabel *>(component))
+            QCOMPARE(component->size(), designed.size());
+    }
+
+    void calendarShowsWhole()
+    {
+        for (const char *name : {"Panel3", "Panel4"}) {
+            auto *heading = calendar<kit::Panel>(name);
+            const int half = heading->fontMetrics().horizontalAdvance(heading->caption()) / 2;
+            const int centre = heading->contentsRect().center().x();
+            QVERIFY2(centre - half >= heading->contentsRect().left(), name);
+            // "Описание" is centred over the whole bar and must stay clear of the "?" button.
+            const int right = name == QByteArrayView("Panel4") ? calendar("Button1")->x() : heading->contentsRect().right();
+            QVERIFY2(centre + half < right, name);
+            QVERIFY2(heading->fontMetrics().height() <= heading->contentsRect().height(), name);
+        }
+        auto *question = calendar<QPushButton>("Button1");
+        QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
+
+        auto *days = m_forms->list();
+        for (int row = 0; row < days->count(); ++row) {
+            const QRect rect = days->visualItemRect(days->item(row));
+            QVERIFY(rect.height() >= days->fontMetrics().height());
+            QVERIFY(days->fontMetrics().horizontalAdvance(days->item(row)->text()) < rect.width());
+        }
+        // The longest advice fits the description area.
+        QLabel *advice = m_forms->label();
+        for (const QString &text : FrmMain->dayTexts()) {
+            const QRect needed = advice->fontMetrics().boundingRect(advice->contentsRect(), Qt::TextWordWrap, text);
+            QVERIFY2(needed.height() <= advice->contentsRect().height(), qPrintable(text));
+        }
+    }
+};
+
+LUNAR_TEST_MAIN(TestLooks)
+#include "tst_looks.moc"

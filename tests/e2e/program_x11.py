@@ -56,6 +56,10 @@ with driver.AccessibilityBus(), Program(browser=browser, accessible=True) as pro
                      f"the dialog's frame is centred at {centred} ({dialog_frame})")
         driver.keys("Escape")
         checks.check(not about.gone(timeout=0.5), "Escape leaves the dialog open")
+        # The calendar takes no input meanwhile.
+        days.find("list item", "19").click()
+        checks.check(not driver.wait_until(lambda: advice.name != start_text, 0.5),
+                     "a click on the calendar while the dialog is up changes nothing")
 
         app.find("label", site).click()
         checks.check(browser.wait() == ["http://" + site], "the address went to the browser as http://" + site)

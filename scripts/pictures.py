@@ -36,12 +36,7 @@ with driver.Program() as program:
         if about is None:
             sys.exit("pictures: the About dialog did not appear")
         about.placed()
-    frame = main.frame().geometry()
-    # The part of the frame that is on the screen.
-    width, height = driver.screen_size()
-    visible = driver.Rect(max(frame.x, 0), max(frame.y, 0), min(frame.x + frame.width, width) - max(frame.x, 0),
-                          min(frame.y + frame.height, height) - max(frame.y, 0))
-    driver.screenshot(options.output, visible)
+    driver.screenshot(options.output, driver.on_screen(main.frame().geometry()))
 # Small files: the pictures are for the README.
 subprocess.run(["convert", options.output, "+dither", "-colors", "64", "-strip", "-define", "png:compression-level=9",
                 options.output],

@@ -67,9 +67,7 @@ def run_case(name, scale, env=None, dpi=None):
             # Scaled coordinates round to whole pixels.
             checks.check(abs(start - target) <= 2, f"{name}: the frame starts at {axis}={start}, expected {target}")
         # Of a frame larger than the screen, the picture shows the part that is on it.
-        visible = driver.Rect(max(frame.x, 0), max(frame.y, 0),
-                              min(frame.x + frame.width, screen_width) - max(frame.x, 0),
-                              min(frame.y + frame.height, screen_height) - max(frame.y, 0))
+        visible = driver.on_screen(frame)
         picture = os.path.join(scratch, name + ".png")
         driver.screenshot(picture, visible)
         size = driver.run("identify", "-format", "%wx%h", picture)

@@ -121,10 +121,6 @@ class Rect(NamedTuple):
         return Rect(round(self.x * factor), round(self.y * factor), round(self.width * factor),
                     round(self.height * factor))
 
-    def contains(self, other):
-        return (self.x <= other.x and self.y <= other.y and other.x + other.width <= self.x + self.width
-                and other.y + other.height <= self.y + self.height)
-
     def __str__(self):
         return "%dx%d at %d,%d" % (self.width, self.height, self.x, self.y)
 
@@ -136,6 +132,13 @@ def run(*command, check=False):
 def screen_size():
     info = run("xwininfo", "-root")
     return (int(re.search(r"Width: (\d+)", info).group(1)), int(re.search(r"Height: (\d+)", info).group(1)))
+
+
+def on_screen(area):
+    """The part of 'area' that lies on the screen."""
+    width, height = screen_size()
+    left, top = max(area.x, 0), max(area.y, 0)
+    return Rect(left, top, min(area.x + area.width, width) - left, min(area.y + area.height, height) - top)
 
 
 def click_at(x, y, button=1):
@@ -223,13 +226,13 @@ class Window:
         origin = self.geometry()
         click_at(origin.x + x, origin.y + y)
 
-    def screenshot(self, path, area=None, with_frame=False):
-        """A picture of the window (with its frame), or of 'area' of the client area."""
+    def screenshot(self, path, area=None):
+        """A picture of the client area, or of 'area' of it."""
         if area is not None:
             origin = self.geometry()
             screenshot(path, area.moved(origin.x, origin.y))
         else:
-            run("import", "-window", (self.frame() if with_frame else self).id, path)
+            run("import", "-window", self.id, path)
 
     def icon_sizes(self):
         return re.findall(r"Icon \((\d+) x \d+\)", run("xprop", "-id", self.id, "_NET_WM_ICON"))
@@ -294,8 +297,8 @@ class Program:
         return float(self.environment.get("QT_SCALE_FACTOR", "1"))
 
     def __enter__(self):
-        err = open(self.stderr, "w") if self.stderr else None
-        self.process = subprocess.Popen(self.command, env=self.environment, stderr=err, cwd=self.cwd)
+        self.log = open(self.stderr, "w") if self.stderr else None
+        self.process = subprocess.Popen(self.command, env=self.environment, stderr=self.log, cwd=self.cwd)
         return self
 
     def __exit__(self, *exc):
@@ -306,6 +309,8 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.log:
+            self.log.close()
 
     def main_window(self, timeout=20.0):
         return Window.find(TITLE, timeout)
@@ -372,10 +377,6 @@ class Accessible:
     @property
     def name(self):
         return self.node.name
-
-    @property
-    def role(self):
-        return self.node.getRoleName()
 
     @property
     def description(self):

@@ -70,7 +70,7 @@ TFrmAbout::~TFrmAbout() = default;
 // The dialog was designed for a narrower system font than many desktops use. Where its texts fit,
 // it keeps its designed size and places. Where they do not, it grows just enough: as wide as the
 // widest label needs, with the history as wide as the dialog allows and as tall as its wrapped
-// lines need, and each component moved down only as far as the one above it now reaches.
+// lines need, and OK as far below it as designed.
 void TFrmAbout::fitToTexts()
 {
     const int margin = 8; // the memo's designed distance from the dialog's sides
@@ -88,7 +88,10 @@ void TFrmAbout::fitToTexts()
     const int chromeHeight = memo->height() - memo->contentsRect().height();
     const int growth = width - m_designedSize.width();
 
+    // Components stay at their designed tops unless the one above would overlap them; what lies
+    // below the history moves down by as much as the history grew.
     int below = 0;
+    int shift = 0;
     for (const auto &[component, designed] : m_designed) {
         QRect placed(designed.topLeft(), component == memo ? designed.size() : component->size());
         if (component == memo) {
@@ -99,9 +102,11 @@ void TFrmAbout::fitToTexts()
             // The button keeps its place relative to the dialog's centre.
             placed.moveLeft(designed.left() + growth / 2);
         }
-        placed.moveTop(std::max(designed.top(), below));
+        placed.moveTop(std::max(designed.top() + shift, below));
         component->setGeometry(placed);
         below = placed.bottom() + 1;
+        if (component == memo)
+            shift = placed.bottom() - designed.bottom();
     }
     const int bottomMargin = m_designedSize.height() - (m_designed.back().second.bottom() + 1);
     resize(width, std::max(m_designedSize.height(), below + bottomMargin));

@@ -193,7 +193,9 @@ private Q_SLOTS:
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
         QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
         QVERIFY(historySpareHeight() >= 0);
-        QVERIFY(FrmAbout->rect().contains(part("Button1")->geometry()));
+        // OK stays as far below the history and above the bottom as designed.
+        QCOMPARE(part("Button1")->y(), memo->geometry().bottom() + 1 + 8);
+        QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
 
         // Just enough: the designed size, or a label or the history fills what it grew to.
         int widest = 0;

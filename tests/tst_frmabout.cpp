@@ -127,15 +127,13 @@ private Q_SLOTS:
         }
     }
 
-    void okButtonStaysBelowTheHistory()
+    void okButtonStaysCentred()
     {
         auto *ok = part<QPushButton>("Button1");
         QCOMPARE(ok->text(), u"OK"_s);
         QCOMPARE(ok->size(), QSize(75, 25));
-        // Designed at 122,208: 8 below the history, 7 above the bottom, left of the centre by
-        // 8.5. It keeps those distances when the dialog grows.
-        QCOMPARE(ok->y(), part("Memo1")->geometry().bottom() + 1 + 8);
-        QCOMPARE(FrmAbout->height() - ok->geometry().bottom() - 1, 7);
+        // Designed at 122, left of the centre by 8.5, where it stays when the dialog grows; its
+        // distances from the history and the bottom are checked in every font (fitsItsTexts).
         QCOMPARE(ok->x(), 122 + (FrmAbout->width() - DesignedSize.width()) / 2);
     }
 

@@ -151,6 +151,12 @@ def keys(*names):
     run("xdotool", "key", "--clearmodifiers", *names)
 
 
+def same_picture(a, b):
+    """Whether two pictures are the same to the pixel (ImageMagick's compare)."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    return result.stderr.strip() == "0"
+
+
 def screenshot(path, area=None):
     """A picture of the screen, or of 'area' of it."""
     crop = ["-crop", f"{area.width}x{area.height}+{area.x}+{area.y}", "+repage"] if area else []

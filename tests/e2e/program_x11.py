@@ -17,11 +17,6 @@ browser = driver.Browser(scratch)
 layout = driver.layout()
 
 
-def same_picture(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return result.stderr.strip() == "0"
-
-
 with driver.AccessibilityBus(), Program(browser=browser, accessible=True) as program:
     main = program.main_window()
     if main is None:
@@ -92,7 +87,7 @@ with Program(args=arguments, browser=browser, accessible=True) as program:
         checks.check((frame_with.x, frame_with.y, client_with.width, client_with.height) == (268, 195, *client[2:]),
                      f"arguments leave the place and the size ({client_with})")
         main.screenshot(os.path.join(scratch, "start-with-arguments.png"))
-        checks.check(same_picture(os.path.join(scratch, "start.png"), os.path.join(scratch, "start-with-arguments.png")),
+        checks.check(driver.same_picture(os.path.join(scratch, "start.png"), os.path.join(scratch, "start-with-arguments.png")),
                      "arguments change nothing shown")
         main.close_with_alt_f4()
         checks.check(program.exit_status() == 0, "with arguments it ends with status 0")

@@ -41,11 +41,6 @@ def picture(window, name, area=None):
     return path
 
 
-def same_picture(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return result.stderr.strip() == "0"
-
-
 def client_window(title, size):
     """The X window showing the client area of the window with this title: the titled window
     itself where the window manager draws the frame, else the window of the client's size inside
@@ -102,10 +97,10 @@ try:
         # after the first whatever the font, and its top edge on the first day.
         days = layout["FrmMain.ListBoxLeft"]
         main.click(days)
-        checks.check(driver.wait_until(lambda: not same_picture(start, picture(main, "advice-other", advice)), 5),
+        checks.check(driver.wait_until(lambda: not driver.same_picture(start, picture(main, "advice-other", advice)), 5),
                      "a click on another day shows other advice")
         main.click((days.centre[0], days.y + 3))
-        checks.check(driver.wait_until(lambda: same_picture(start, picture(main, "advice-day1", advice)), 5),
+        checks.check(driver.wait_until(lambda: driver.same_picture(start, picture(main, "advice-day1", advice)), 5),
                      "a click on day 1 shows the advice shown at start")
 
         main.click(layout["FrmMain.Button1"])

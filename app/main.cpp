@@ -1,24 +1,12 @@
-#include "buildinfo.h"
-#include "forms/frm_about.h"
+#include "app/startup.h"
 #include "forms/frm_main.h"
-#include "kit/application.h"
+#include "kit/form.h"
 
-#include <QIcon>
+#include <QApplication>
 
 #include <cstdio>
 
 namespace {
-
-// The sizes a title bar and a task bar use, up to twice their size for scaled screens. Larger
-// ones would only slow the start: desktops take them from the installed icon theme, Windows
-// from the executable's own icon.
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (int size : {16, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/lunar-calendar-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
 
 bool displayAvailable()
 {
@@ -43,15 +31,14 @@ int main(int argc, char *argv[])
     // The calendar takes no arguments. Qt is handed only the program's name, so its own
     // options (-style, -reverse, -qwindowtitle...) cannot change the windows either.
     int qtArgc = argc > 0 ? 1 : 0;
-    kit::Application app(qtArgc, argv);
-    app.setApplicationName(QStringLiteral("lunar-calendar"));
-    app.setApplicationVersion(QString::fromLatin1(BuildInfo::Version));
-    // Lets desktops match the window to its installed desktop entry and icon.
-    app.setDesktopFileName(QString::fromLatin1(BuildInfo::ApplicationId));
-    app.setWindowIcon(applicationIcon());
+    QApplication app(qtArgc, argv);
+    setUpApplication(app);
 
-    return app.run([&app] {
-        app.createForm(FrmMain);
-        app.createForm(FrmAbout);
-    });
+    const Forms forms;
+    FrmMain->show();
+    kit::keepOnScreen(FrmMain);
+    FrmMain->raise();
+    FrmMain->activateWindow();
+    // Closing the calendar, the last window shown, ends the loop and the program.
+    return app.exec();
 }

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "kit/dialog.h"
-
-#include <QColor>
-#include <QRect>
-#include <QSize>
+#include <QDialog>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace Ui {
 class TFrmAbout;
 }
 
 // The About dialog: the program's title, version, change history and the maker's web address.
-class TFrmAbout : public kit::Dialog
+class TFrmAbout : public QDialog
 {
     Q_OBJECT
 
@@ -26,21 +20,17 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private Q_SLOTS:
     void Button1Click();
     void Label3Click();
 
 private:
-    void fitToTexts();
-    void updateAddressColour();
+    void showAddress();
 
     std::unique_ptr<Ui::TFrmAbout> ui;
-    // Where the layout file puts each component, and the dialog's size there.
-    std::vector<std::pair<QWidget *, QRect>> m_designed;
-    QSize m_designedSize;
-    QString m_history;
-    QColor m_addressColour;
 };
 
 extern TFrmAbout *FrmAbout;

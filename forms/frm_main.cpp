@@ -43,6 +43,10 @@ void TFrmMain::ListBoxLeftClick()
 
 void TFrmMain::Button1Click()
 {
-    if (FrmAbout)
-        FrmAbout->showModal();
+    // Centred on this window at every showing, wherever it has been moved since, by the dialog's
+    // own size; the calendar takes no input until the dialog is closed, then the activation comes back.
+    FrmAbout->move(kit::centredOn(this, FrmAbout->size()));
+    FrmAbout->exec();
+    if (isVisible())
+        activateWindow();
 }

@@ -1,40 +1,42 @@
 #include "kit/accessibility.h"
 
-#include "kit/panel.h"
+#include "kit/linklabel.h"
 
 #include <QAccessibleWidget>
+#include <QTextDocumentFragment>
 
 namespace kit {
 
 namespace {
 
-class PanelAccessible : public QAccessibleWidget
+// A label holding a link reads as a link, named by its visible text unless given a name.
+class LinkAccessible : public QAccessibleWidget
 {
 public:
-    explicit PanelAccessible(Panel *panel)
-        : QAccessibleWidget(panel, QAccessible::Grouping)
+    explicit LinkAccessible(LinkLabel *label)
+        : QAccessibleWidget(label, QAccessible::Link)
     {
     }
 
-    // The caption is the panel's name where it can be seen; children covering its centre hide it.
     QString text(QAccessible::Text t) const override
     {
-        const auto *panel = static_cast<const Panel *>(widget());
-        if (t == QAccessible::Name && panel->accessibleName().isEmpty())
-            return panel->childAt(panel->contentsRect().center()) ? QString() : panel->caption();
+        const auto *label = static_cast<const LinkLabel *>(widget());
+        if (t == QAccessible::Name && label->accessibleName().isEmpty())
+            return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
         return QAccessibleWidget::text(t);
     }
 };
 
 QAccessibleInterface *accessibleFor(const QString &key, QObject *object)
 {
-    if (key == QLatin1String("kit::Panel"))
-        return new PanelAccessible(static_cast<Panel *>(object));
-    if (key == QLatin1String("QWidget")) {
-        auto *widget = static_cast<QWidget *>(object);
-        if (widget->isWindow())
-            return new QAccessibleWidget(widget, QAccessible::Window);
-    }
+    auto *widget = static_cast<QWidget *>(object);
+    if (key == QLatin1String("kit::LinkLabel"))
+        return new LinkAccessible(static_cast<LinkLabel *>(object));
+    // Qt reads a plain frame as a frame, which screen readers take for a window of its own.
+    if (key == QLatin1String("QFrame"))
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (key == QLatin1String("QWidget") && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 

@@ -2,8 +2,9 @@
 
 namespace kit {
 
-// Gives the program's own widgets the roles a screen reader expects: a panel reads as a named
-// group (its caption), a plain top-level window as a window rather than a bare client area.
+// Gives the program's widgets the roles a screen reader expects: a bevelled panel reads as a
+// group, a label holding a link as a link, and a plain top-level window as a window rather than a
+// bare client area.
 void installAccessibleRoles();
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/form.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPoint>
 #include <QPointer>
 #include <QScreen>
@@ -77,7 +78,69 @@ private:
     QPoint m_requested;
 };
 
+// Sizes its window by the window's layout; see sizeByLayout().
+class LayoutSize : public QObject
+{
+public:
+    explicit LayoutSize(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            // The window hears of a new font before its components take it.
+            QMetaObject::invokeMethod(this, &LayoutSize::fit, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Resize) {
+            const QSize acceptable = QLayout::closestAcceptableSize(m_window, m_window->size());
+            if (acceptable != m_window->size())
+                m_window->resize(acceptable);
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        // The window's minimum size, which the layout sets, follows the components' current fonts.
+        QLayout *layout = m_window->layout();
+        if (layout) {
+            layout->invalidate();
+            layout->activate();
+        }
+        int width = m_window->sizeHint().width();
+        if (const QScreen *screen = m_window->screen()) {
+            const int frame = m_window->frameGeometry().width() - m_window->width();
+            width = std::min(width, screen->availableGeometry().width() - frame);
+        }
+        const int height = m_window->hasHeightForWidth() ? m_window->heightForWidth(width) : m_window->sizeHint().height();
+        m_window->resize(QLayout::closestAcceptableSize(m_window, QSize(width, height)));
+        // A hidden window's layout places its components only at the showing; done now, so that
+        // they are where they will be shown from the start.
+        if (layout) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+
+    QWidget *m_window;
+};
+
 } // namespace
+
+QPoint centredOn(const QWidget *owner, QSize size)
+{
+    return {owner->x() + (owner->width() - size.width()) / 2, owner->y() + (owner->height() - size.height()) / 2};
+}
+
+void sizeByLayout(QWidget *window)
+{
+    new LayoutSize(window);
+}
 
 QPoint positionWithin(const QRect &frame, const QRect &available)
 {

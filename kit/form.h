@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -20,5 +21,16 @@ void keepOnScreen(QWidget *window);
 
 // Where a frame of 'frame' geometry must go to lie within 'available'.
 QPoint positionWithin(const QRect &frame, const QRect &available);
+
+// Where a window of client size 'size' goes when centred on 'owner': the owner's frame position
+// plus half the difference of the two client sizes, with integer division.
+QPoint centredOn(const QWidget *owner, QSize size);
+
+// Gives a window the size its layout asks for: its preferred width, no wider than the screen's
+// available area, and the height the layout needs at that width; again whenever the window's font
+// changes. Whatever size it is given later, by the user dragging its frame or by the window
+// system, it is kept tall enough for what its layout needs at that width: Qt itself holds a window
+// to its layout's height-for-width only on Windows.
+void sizeByLayout(QWidget *window);
 
 } // namespace kit

@@ -1,13 +1,17 @@
 #pragma once
 
-// Shared pieces of the Qt tests: a main() that runs under the program's own application object,
-// and a fixture that creates the two windows the way the program does at start-up.
+// Shared pieces of the Qt tests: finding a window's component by its name, the calendar's day list
+// and advice, acting while the About dialog is up, a stand-in for the browser, and the test main(),
+// which sets up the application the way the program does.
 
+#include "app/startup.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
-#include "kit/application.h"
+#include "kit/contrast.h"
 #include "kit/listbox.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +23,93 @@
 
 namespace lunartest {
 
+// The component of 'window' named 'name'. A missing one ends the run at once, saying what was
+// looked for, where, and what is there instead: every later check would fail for that reason.
+template <class T = QWidget>
+T *component(const QWidget *window, const char *name)
+{
+    if (T *found = window->findChild<T *>(QString::fromLatin1(name)))
+        return found;
+    QStringList present;
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (const QWidget *child : children) {
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith(u"qt_"))
+            present << child->objectName() + u" (" + QString::fromLatin1(child->metaObject()->className()) + u')';
+    }
+    qFatal("%s has no %s named %s; its named components: %s", qPrintable(window->objectName()),
+           T::staticMetaObject.className(), name, qPrintable(present.join(u", ")));
+}
+
+inline kit::ListBox *dayList() { return component<kit::ListBox>(FrmMain, "ListBoxLeft"); }
+inline QLabel *advice() { return component<QLabel>(FrmMain, "LblContent"); }
+// The advice the calendar holds for a day of March (1..31).
+inline QString dayText(int day) { return FrmMain->dayTexts().at(day - 1); }
+
+// Chooses a day in the list with a click on its row, as a user does.
+inline void clickDay(int day)
+{
+    kit::ListBox *list = dayList();
+    QListWidgetItem *row = list->item(day - 1);
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+}
+
+// The colour of 'image' that stands out most from 'background': the ink of a text drawn on it.
+inline QColor strongestInk(const QImage &image, const QColor &background)
+{
+    QColor ink = background;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (kit::contrastRatio(pixel, background) > kit::contrastRatio(ink, background))
+                ink = pixel;
+        }
+    }
+    return ink;
+}
+
+// What became of a showing of the About dialog.
+struct Showing
+{
+    bool cameUp = false;         // it was shown, modally, and active
+    bool closedByAction = false; // the action closed it
+    int result = -1;             // what the showing returned: QDialog::Accepted or Rejected
+};
+
+// Clicks "?" as a user does and, once the About dialog is up, runs 'action' inside the dialog's own
+// event loop. 'action' acts and records what it sees, but checks nothing, so that it always returns:
+// the test checks afterwards. Whatever 'action' does, the dialog is closed before this returns, so
+// a failure never leaves the loop running; a dialog that does not come up within five seconds is
+// closed as well.
+inline Showing whileAboutShown(const std::function<void()> &action)
+{
+    Showing showing;
+    const QMetaObject::Connection finished = QObject::connect(FrmAbout, &QDialog::finished, FrmAbout,
+                                                              [&showing](int result) { showing.result = result; });
+    const QDeadlineTimer deadline(5000);
+    QTimer poll;
+    poll.setInterval(5);
+    poll.callOnTimeout(FrmAbout, [&] {
+        const bool up = FrmAbout->isVisible() && QApplication::activeModalWidget() == FrmAbout
+            && QApplication::activeWindow() == FrmAbout;
+        if (!up && !deadline.hasExpired())
+            return;
+        poll.stop();
+        showing.cameUp = up;
+        if (up) {
+            action();
+            showing.closedByAction = !FrmAbout->isVisible();
+        }
+        if (FrmAbout->isVisible())
+            FrmAbout->close();
+    });
+    poll.start();
+    QTest::mouseClick(component<QPushButton>(FrmMain, "Button1"), Qt::LeftButton);
+    poll.stop();
+    QObject::disconnect(finished);
+    return showing;
+}
+
 // Catches what the program hands to the user's browser (QDesktopServices::setUrlHandler).
 class BrowserProbe : public QObject
 {
@@ -27,28 +118,6 @@ public:
     QList<QUrl> opened;
 public Q_SLOTS:
     void openUrl(const QUrl &url) { opened.append(url); }
-};
-
-// Creates the main window and the About dialog like start-up does; destroys them afterwards.
-struct Forms
-{
-    Forms()
-    {
-        kit::Application::instance()->createForm(FrmMain);
-        kit::Application::instance()->createForm(FrmAbout);
-    }
-    ~Forms() { kit::Application::instance()->destroyForms(); }
-    Q_DISABLE_COPY_MOVE(Forms)
-
-    template <class T = QWidget>
-    static T *component(QWidget *form, const char *name)
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-    kit::ListBox *list() const { return component<kit::ListBox>(FrmMain, "ListBoxLeft"); }
-    QLabel *label() const { return component<QLabel>(FrmMain, "LblContent"); }
-    QString labelText() const { return label()->text(); }
-    QString dayText(int day) const { return FrmMain->dayTexts().at(day - 1); }
 };
 
 // The About dialog's change history, line by line, newest first.
@@ -61,56 +130,40 @@ inline const QStringList History = {
     QStringLiteral("1.000 (30.01.2011) - Первый публичный релиз"),
 };
 
-// Shows the About dialog modally, the way "?" does, runs 'inside' once it is up and returns the
-// modal result. 'inside' must close the dialog; a failing check inside closes it as well.
-inline int whileAboutShown(const std::function<void()> &inside)
-{
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(10);
-    poll.callOnTimeout(FrmAbout, [&] {
-        if (!ran && FrmAbout->isVisible()) {
-            ran = true;
-            poll.stop();
-            inside();
-            if (FrmAbout->isVisible() && QTest::currentTestFailed())
-                FrmAbout->close();
-        }
-    });
-    poll.start();
-    const int result = FrmAbout->showModal();
-    [&] { QVERIFY(ran); }();
-    return result;
-}
-
 // Runs the application's event loop as the program does; a loop still running after five
 // seconds is ended with status 99, so a test that fails to end it fails instead of hanging.
 inline int execEventLoop()
 {
-    auto *app = kit::Application::instance();
     QTimer failsafe;
-    failsafe.callOnTimeout(app, [app] { app->exit(99); });
+    failsafe.callOnTimeout(qApp, [] { QCoreApplication::exit(99); });
     failsafe.start(5000);
-    return app->exec();
+    return QApplication::exec();
 }
 
-inline bool displayMissing()
+// Why a test cannot run here, or nothing: the display its platform needs is missing.
+inline const char *missingDisplay()
 {
-    return qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return "no X display (run the tests through scripts/with-display.sh)";
+    if (platform == "wayland" && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "no Wayland compositor (tests/wayland_run.sh runs this test inside weston)";
+    return nullptr;
 }
 
 } // namespace lunartest
 
-// The tests run under kit::Application, the program's own application object.
+// The tests' application is set up as the program's is.
 #define LUNAR_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char *argv[])                                                             \
     {                                                                                            \
-        if (lunartest::displayMissing()) {                                                       \
-            std::puts("SKIP: no X display (run the tests through scripts/with-display.sh)");     \
+        if (const char *why = lunartest::missingDisplay()) {                                     \
+            std::printf("SKIP: %s\n", why);                                                      \
             return 77;                                                                           \
         }                                                                                        \
         int qtArgc = 1;                                                                          \
-        kit::Application app(qtArgc, argv);                                                      \
+        QApplication app(qtArgc, argv);                                                          \
+        setUpApplication(app);                                                                   \
         TestObject test;                                                                         \
         return QTest::qExec(&test, argc, argv);                                                  \
     }

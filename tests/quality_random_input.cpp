@@ -22,10 +22,6 @@
 
 #include "buildinfo.h"
 #include "forms/daytexts.h"
-#include "forms/frm_about.h"
-#include "forms/frm_main.h"
-#include "kit/application.h"
-#include "kit/listbox.h"
 #include "kit/openurl.h"
 #include "kit/splitter.h"
 
@@ -60,6 +56,14 @@ QString adviceFor(int row)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// The drags go past the windows' edges on purpose; Qt Test warns of every such event.
+QtMessageHandler defaultMessageHandler = nullptr;
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!(type == QtWarningMsg && message.contains(u"occurs outside target window")))
+        defaultMessageHandler(type, context, message);
+}
+
 qint64 environmentNumber(const char *name, qint64 fallback)
 {
     bool ok = false;
@@ -85,18 +89,12 @@ public:
 private:
     // --- the windows' parts ------------------------------------------------------------------
     template <class T = QWidget>
-    static T *part(QWidget *form, const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no %s in %s", name, qPrintable(form->objectName()));
-        return found;
-    }
-    kit::ListBox *list() const { return part<kit::ListBox>(FrmMain, "ListBoxLeft"); }
-    QLabel *label() const { return part<QLabel>(FrmMain, "LblContent"); }
-    kit::Splitter *splitter() const { return part<kit::Splitter>(FrmMain, "Splitter1"); }
-    QWidget *dayColumn() const { return part(FrmMain, "Panel1"); }
-    QWidget *descriptionColumn() const { return part(FrmMain, "Panel2"); }
+    static T *part(QWidget *form, const char *name) { return lunartest::component<T>(form, name); }
+    static kit::ListBox *list() { return lunartest::dayList(); }
+    static QLabel *label() { return lunartest::advice(); }
+    static kit::Splitter *splitter() { return part<kit::Splitter>(FrmMain, "Splitter1"); }
+    static QWidget *dayColumn() { return part(FrmMain, "Panel1"); }
+    static QWidget *descriptionColumn() { return part(FrmMain, "Panel2"); }
     static QPoint centreIn(QWidget *form, QWidget *widget) { return widget->mapTo(form, widget->rect().center()); }
 
     bool dialogShown() const { return FrmAbout && FrmAbout->isVisible(); }
@@ -130,47 +128,35 @@ private:
         return client;
     }
 
-    // --- raw input, as the window system delivers it -------------------------------------------
-    void mouse(QWidget *form, QPoint at, QEvent::Type type, Qt::MouseButton button)
-    {
-        // A button pressed in a window that has gone meanwhile is let go over the main window.
-        if (type == QEvent::MouseButtonRelease && !form->isVisible())
-            form = FrmMain;
-        QWindow *window = form->windowHandle();
-        if (!window || !form->isVisible())
-            return;
-        if (type == QEvent::MouseButtonPress)
-            m_buttons |= button;
-        else if (type == QEvent::MouseButtonRelease)
-            m_buttons &= ~Qt::MouseButtons(button);
-        m_timestamp += type == QEvent::MouseButtonPress ? 1000 : 10; // no accidental double clicks
-        ++m_events;
-        qt_handleMouseEvent(window, at, window->mapToGlobal(at), m_buttons,
-                            type == QEvent::MouseMove ? Qt::NoButton : button, type, Qt::NoModifier,
-                            int(m_timestamp));
-        QCoreApplication::processEvents();
-    }
+    // --- input, as the window system delivers it: Qt Test's events to the windows ----------------
+    // 'form's window, or none once it is hidden: input goes only to a window on the screen.
+    static QWindow *shown(QWidget *form) { return form->isVisible() ? form->windowHandle() : nullptr; }
 
     void click(QWidget *form, QPoint at, Qt::MouseButton button = Qt::LeftButton, bool twice = false)
     {
-        QPointer<QWidget> target(form);
-        mouse(form, at, QEvent::MouseMove, Qt::NoButton);
-        for (int i = 0; i < (twice ? 2 : 1) && target; ++i) {
-            mouse(form, at, QEvent::MouseButtonPress, button);
-            if (twice)
-                m_timestamp -= 990; // the second press comes quickly: a double click
-            if (target)
-                mouse(form, at, QEvent::MouseButtonRelease, button);
-        }
+        QWindow *window = shown(form);
+        if (!window)
+            return;
+        m_events += twice ? 5 : 3;
+        QTest::mouseMove(window, at);
+        if (twice)
+            QTest::mouseDClick(window, button, {}, at);
+        else
+            QTest::mouseClick(window, button, {}, at);
     }
 
     void drag(QWidget *form, QPoint from, QPoint to, int moves)
     {
-        mouse(form, from, QEvent::MouseMove, Qt::NoButton);
-        mouse(form, from, QEvent::MouseButtonPress, Qt::LeftButton);
-        for (int i = 1; i <= moves; ++i)
-            mouse(form, from + (to - from) * i / moves, QEvent::MouseMove, Qt::NoButton);
-        mouse(form, to, QEvent::MouseButtonRelease, Qt::LeftButton);
+        QWindow *window = shown(form);
+        if (!window)
+            return;
+        m_events += 2 + moves;
+        QTest::mouseMove(window, from);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= moves && shown(form); ++i)
+            QTest::mouseMove(window, from + (to - from) * i / moves);
+        // A button pressed in a window that has gone meanwhile is let go over the main window.
+        QTest::mouseRelease(shown(form) ? window : FrmMain->windowHandle(), Qt::LeftButton, {}, to);
     }
 
     void key(QWidget *form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -196,6 +182,19 @@ private:
     {
         return {int(m_random.bounded(-beyond, form->width() + beyond)),
                 int(m_random.bounded(-beyond, form->height() + beyond))};
+    }
+
+    // The size of a window's client area as the X server has it.
+    QSize sizeOnScreen(QWidget *form) const
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+            x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(form->winId())), nullptr);
+        if (!geometry)
+            return {};
+        const QSize size(geometry->width, geometry->height);
+        std::free(geometry);
+        return size;
     }
 
     // --- the actions ---------------------------------------------------------------------------
@@ -287,14 +286,14 @@ private:
     void resizeMain(QSize size)
     {
         ++m_events;
-        m_waitingUntil = QDeadlineTimer(1000 + 20 + StallMs);
+        m_waitingUntil = QDeadlineTimer(1000 + StallMs);
         FrmMain->resize(size);
-        // The window manager answers the request; wait for it, so no late answer lands in a later
-        // action (a window made narrower later may squeeze the description column).
+        // The window manager answers the request; wait until the X server has the window at that
+        // size and Qt has heard so, so no late answer lands in a later action (a window made
+        // narrower later may squeeze the description column).
         const QSize wanted = size.expandedTo(FrmMain->minimumSize()).boundedTo(FrmMain->maximumSize());
-        if (!QTest::qWaitFor([&] { return FrmMain->size() == wanted; }, 1000))
+        if (!QTest::qWaitFor([&] { return sizeOnScreen(FrmMain) == wanted && FrmMain->size() == wanted; }, 1000))
             qDebug("the window manager made the main window %dx%d", FrmMain->width(), FrmMain->height());
-        QTest::qWait(20);
         m_waitingUntil = QDeadlineTimer();
     }
 
@@ -415,14 +414,14 @@ private:
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         if (dialogShown())
-            FrmAbout->setModalResult(kit::Dialog::Cancel);
+            FrmAbout->reject();
         m_loop.quit();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched == FrmAbout) {
-            // Placed just now by showModal(): where it must stay while shown.
+            // Placed just now by "?": where it must stay while shown.
             const QPoint main = frameOnScreen(FrmMain).value_or(FrmMain->pos());
             m_dialogPlace = {main.x() + (FrmMain->width() - FrmAbout->width()) / 2,
                              main.y() + (FrmMain->height() - FrmAbout->height()) / 2};
@@ -453,11 +452,9 @@ private Q_SLOTS:
         std::free(atom);
         QDesktopServices::setUrlHandler(u"http"_s, &m_browser, "openUrl");
         QDesktopServices::setUrlHandler(u"https"_s, &m_browser, "openUrl");
+        defaultMessageHandler = qInstallMessageHandler(messageHandler);
         // The windows come into being the way the program's start-up creates them.
-        auto *app = kit::Application::instance();
-        QVERIFY(app);
-        app->createForm(FrmMain);
-        app->createForm(FrmAbout);
+        m_forms = std::make_unique<Forms>();
         FrmMain->show();
         FrmMain->raise();
         FrmMain->activateWindow();
@@ -486,6 +483,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        qInstallMessageHandler(defaultMessageHandler);
+        m_forms.reset();
         QDesktopServices::unsetUrlHandler(u"http"_s);
         QDesktopServices::unsetUrlHandler(u"https"_s);
     }
@@ -553,6 +552,7 @@ private:
     const qint64 m_actions;
     QRandomGenerator m_random;
     const bool m_trace;
+    std::unique_ptr<Forms> m_forms;
     lunartest::BrowserProbe m_browser;
     QEventLoop m_loop;
     static constexpr int StallMs = 300;
@@ -561,8 +561,6 @@ private:
 
     qint64 m_step = 0;
     qint64 m_events = 0;
-    ulong m_timestamp = 1;
-    Qt::MouseButtons m_buttons;
     bool m_pending = false;
     int m_depth = 0; // actions under way: more than 0 while one waits in the dialog's event loop
     bool m_done = false;
@@ -580,18 +578,6 @@ private:
     qint64 m_longestPlacement = 0;
 };
 
-int main(int argc, char *argv[])
-{
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::puts("SKIP: no X display (run the tests through scripts/with-display.sh)");
-        return 77;
-    }
-    // The program's own application object, as in app/main.cpp.
-    int qtArgc = 1;
-    kit::Application app(qtArgc, argv);
-    app.setApplicationName(u"lunar-calendar"_s);
-    RandomInput test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUNAR_TEST_MAIN(RandomInput)
 
 #include "quality_random_input.moc"

@@ -1,149 +1,41 @@
-// The application object: window creation and ownership, the end of the program, and what becomes
-// of an exception that escapes an event handler.
+// The program's start and end: its two windows created in their order and destroyed in the reverse
+// order, the end of the program when the calendar is closed, and windows kept on the screen.
 
 #include "lunartest.h"
 
 #include "kit/form.h"
 
-#include <QMessageBox>
-#include <QTemporaryFile>
-#include <QTimer>
-
-#include <stdexcept>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QStringList events;
-
-class FirstForm;
-class SecondForm;
-class FailingForm;
-FirstForm *First = nullptr;
-SecondForm *Second = nullptr;
-FailingForm *Failing = nullptr;
-
-class FirstForm : public QWidget
-{
-public:
-    FirstForm()
-    {
-        events << (First == this ? QStringLiteral("first sees itself") : QStringLiteral("first is not set"));
-        events << (Second ? QStringLiteral("second already set") : QStringLiteral("second not yet"));
-    }
-    ~FirstForm() override { events << QStringLiteral("first destroyed"); }
-};
-
-class SecondForm : public QWidget
-{
-public:
-    SecondForm() { events << (Second == this ? QStringLiteral("second sees itself") : QStringLiteral("second is not set")); }
-    ~SecondForm() override { events << QStringLiteral("second destroyed"); }
-};
-
-class FailingForm : public QWidget
-{
-public:
-    FailingForm() { throw std::runtime_error("the layout of FailingForm is missing"); }
-};
-
-// Runs 'action' once 'predicate' holds, checking every few milliseconds; gives up after 5 s.
-void whenReady(const std::function<bool()> &predicate, const std::function<void()> &action, int triesLeft = 500)
-{
-    QTimer::singleShot(10, kit::Application::instance(), [=] {
-        if (predicate())
-            action();
-        else if (triesLeft > 0)
-            whenReady(predicate, action, triesLeft - 1);
-    });
-}
-
-QMessageBox *errorBox()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-}
-
-QPushButton *buttonOf(QMessageBox *box, const QString &text)
-{
-    const QList<QAbstractButton *> buttons = box->buttons();
-    for (QAbstractButton *button : buttons) {
-        if (button->text() == text)
-            return qobject_cast<QPushButton *>(button);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestApplication : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { events.clear(); }
-    void cleanup() { kit::Application::instance()->destroyForms(); }
-
-    void referenceIsSetBeforeConstruction()
+    void windowsComeAndGoInTheirOrder()
     {
-        auto *app = kit::Application::instance();
-        app->createForm(First);
-        app->createForm(Second);
-        QCOMPARE(events, QStringList({u"first sees itself"_s, u"second not yet"_s, u"second sees itself"_s}));
-        QCOMPARE(app->mainForm(), First);
-        QVERIFY(First->testAttribute(Qt::WA_QuitOnClose));
-        QVERIFY(!Second->testAttribute(Qt::WA_QuitOnClose));
-        QVERIFY(!First->isVisible());
-        QVERIFY(!Second->isVisible());
+        QStringList events;
+        {
+            const Forms forms;
+            QVERIFY(FrmMain);
+            QVERIFY(FrmAbout);
+            // Both hidden until the event loop shows the calendar.
+            QVERIFY(!FrmMain->isVisible());
+            QVERIFY(!FrmAbout->isVisible());
+            connect(FrmMain, &QObject::destroyed, qApp, [&events] { events << u"calendar destroyed"_s; });
+            connect(FrmAbout, &QObject::destroyed, qApp, [&events] { events << u"About dialog destroyed"_s; });
+        }
+        QCOMPARE(events, QStringList({u"About dialog destroyed"_s, u"calendar destroyed"_s}));
+        QCOMPARE(FrmMain, nullptr);
+        QCOMPARE(FrmAbout, nullptr);
     }
 
-    void windowsGoInReverseOrder()
+    void closingTheCalendarEndsTheProgram()
     {
-        auto *app = kit::Application::instance();
-        app->createForm(First);
-        app->createForm(Second);
-        events.clear();
-        app->destroyForms();
-        QCOMPARE(events, QStringList({u"second destroyed"_s, u"first destroyed"_s}));
-        QCOMPARE(First, nullptr);
-        QCOMPARE(Second, nullptr);
-        QCOMPARE(app->mainForm(), nullptr);
-    }
-
-    void failureWhileCreatingEndsTheProgram()
-    {
-        auto *app = kit::Application::instance();
-        QTemporaryFile captured;
-        QVERIFY(captured.open());
-        std::fflush(stderr);
-        const int savedStderr = ::dup(STDERR_FILENO);
-        ::dup2(captured.handle(), STDERR_FILENO);
-        const int status = app->run([app] {
-            app->createForm(First);
-            app->createForm(Failing);
-        });
-        std::fflush(stderr);
-        ::dup2(savedStderr, STDERR_FILENO);
-        ::close(savedStderr);
-
-        QVERIFY(status != 0);
-        QCOMPARE(Failing, nullptr);
-        QVERIFY(!First->isVisible());
-        captured.seek(0);
-        const QString message = QString::fromUtf8(captured.readAll());
-        QVERIFY2(message.contains(QStringLiteral("the layout of FailingForm is missing")), qPrintable(message));
-    }
-
-    void closingTheMainWindowEndsTheProgram()
-    {
-        auto *app = kit::Application::instance();
-        app->createForm(First);
-        app->createForm(Second);
-        First->show();
-        Second->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Second));
-        QTimer::singleShot(50, First, [] { First->close(); });
+        const Forms forms;
+        FrmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QTimer::singleShot(0, FrmMain, [] { FrmMain->close(); });
         QCOMPARE(lunartest::execEventLoop(), 0);
     }
 
@@ -167,42 +59,6 @@ private Q_SLOTS:
         QFETCH(QRect, available);
         QFETCH(QPoint, position);
         QCOMPARE(kit::positionWithin(frame, available), position);
-    }
-
-    void exceptionInHandler_data()
-    {
-        QTest::addColumn<QString>("choice");
-        QTest::addColumn<int>("status");
-        QTest::newRow("go on") << "Продолжить" << 0;
-        QTest::newRow("end the program") << "Завершить программу" << 1;
-    }
-
-    void exceptionInHandler()
-    {
-        QFETCH(QString, choice);
-        QFETCH(int, status);
-        auto *app = kit::Application::instance();
-        app->createForm(First);
-        First->show();
-
-        QString shown;
-        bool loopWentOn = false;
-        QTimer::singleShot(0, First, [] { throw std::runtime_error("a handler failed"); });
-        whenReady([] { return errorBox() != nullptr; }, [&] {
-            QMessageBox *box = errorBox();
-            shown = box->text();
-            QPushButton *button = buttonOf(box, choice);
-            QVERIFY(button);
-            button->click();
-            // After "go on" the loop keeps dispatching: this timer still fires.
-            QTimer::singleShot(20, app, [&] {
-                loopWentOn = true;
-                app->exit(0);
-            });
-        });
-        QCOMPARE(lunartest::execEventLoop(), status);
-        QCOMPARE(shown, QStringLiteral("a handler failed"));
-        QCOMPARE(loopWentOn, status == 0);
     }
 };
 

@@ -11,12 +11,12 @@ class TestDayTexts : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<lunartest::Forms> m_forms;
+    std::unique_ptr<Forms> m_forms;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_forms = std::make_unique<lunartest::Forms>();
+        m_forms = std::make_unique<Forms>();
         FrmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
     }
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void oneTextPerDay()
     {
         QCOMPARE(FrmMain->dayTexts().size(), 31);
-        QCOMPARE(m_forms->list()->count(), 31);
+        QCOMPARE(lunartest::dayList()->count(), 31);
     }
 
     void adviceOfTheDay_data()
@@ -73,12 +73,9 @@ private Q_SLOTS:
         QFETCH(int, day);
         QFETCH(QByteArray, text);
         // What the window shows once the day is chosen in its list.
-        kit::ListBox *list = m_forms->list();
-        QListWidgetItem *row = list->item(day - 1);
-        QCOMPARE(row->text(), QString::number(day));
-        list->scrollToItem(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
-        QCOMPARE(m_forms->labelText().toUtf8(), text);
+        QCOMPARE(lunartest::dayList()->item(day - 1)->text(), QString::number(day));
+        lunartest::clickDay(day);
+        QCOMPARE(lunartest::advice()->text().toUtf8(), text);
         QCOMPARE(FrmMain->dayTexts().at(day - 1).toUtf8(), text);
     }
 
@@ -99,7 +96,7 @@ private Q_SLOTS:
         QFETCH(int, day);
         QFETCH(QString, spoken);
         QCOMPARE(spokenDate(day), spoken);
-        QCOMPARE(m_forms->list()->item(day - 1)->data(Qt::AccessibleDescriptionRole).toString(), spoken);
+        QCOMPARE(lunartest::dayList()->item(day - 1)->data(Qt::AccessibleDescriptionRole).toString(), spoken);
     }
 };
 

@@ -1,22 +1,26 @@
-// The About dialog: its components, how it fits its texts and colours its address, its modal
-// showing from the "?" button, and the web address.
+// The About dialog on the offscreen platform: its texts, its layout at any font, its showing from
+// the "?" button, closing it, the keyboard, and its web address.
 
 #include "lunartest.h"
 
 #include "buildinfo.h"
 #include "kit/contrast.h"
-#include "kit/label.h"
 #include "kit/openurl.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
-#include <QPlainTextEdit>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextCursor>
-#include <QTimer>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWindow>
 
-using lunartest::Forms;
+using lunartest::component;
 using lunartest::History;
 using lunartest::whileAboutShown;
 using namespace Qt::StringLiterals;
@@ -25,11 +29,43 @@ namespace {
 
 const QSize DesignedSize(336, 240);
 
-QPalette schemeWithBackground(const QColor &window)
+template <class T = QWidget>
+T *part(const char *name)
 {
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, window);
-    return palette;
+    return component<T>(FrmAbout, name);
+}
+
+// How many lines the history takes on the screen, wrapped ones counted.
+int visualLines()
+{
+    QTextDocument *document = part<QTextEdit>("Memo1")->document();
+    document->documentLayout()->documentSize(); // lays out every block
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    return lines;
+}
+
+// Whether all of the history is in view: nothing to scroll, its last line inside the viewport.
+bool historyInView()
+{
+    auto *memo = part<QTextEdit>("Memo1");
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    return memo->verticalScrollBar()->maximum() == 0 && memo->horizontalScrollBar()->maximum() == 0
+        && memo->cursorRect(end).bottom() < memo->viewport()->height();
+}
+
+// Where OK must be, as designed: 8 pixels below the history, 7 above the dialog's bottom, and
+// left of the centre as far as at the designed width.
+QPoint okPlace()
+{
+    return {122 + (FrmAbout->width() - DesignedSize.width()) / 2, part("Memo1")->geometry().bottom() + 1 + 8};
+}
+
+QString ink(QWidget *widget)
+{
+    return lunartest::strongestInk(widget->grab().toImage(), FrmAbout->palette().color(QPalette::Window)).name();
 }
 
 } // namespace
@@ -42,19 +78,13 @@ private:
     std::unique_ptr<Forms> m_forms;
     QFont m_systemFont;
     QPalette m_systemPalette;
+    lunartest::BrowserProbe m_browser;
 
-    template <class T = QWidget>
-    static T *part(const char *name) { return Forms::component<T>(FrmAbout, name); }
-
-    // What is left of the memo's viewport below the history's last line and the document's
-    // margin; negative when a line is out of sight.
-    static int historySpareHeight()
+    void setSystemFont(int points)
     {
-        auto *memo = part<QPlainTextEdit>("Memo1");
-        QTextCursor end(memo->document());
-        end.movePosition(QTextCursor::End);
-        const int bottom = memo->cursorRect(end).bottom() + 1 + int(memo->document()->documentMargin());
-        return memo->viewport()->height() - bottom;
+        QFont font = m_systemFont;
+        font.setPointSize(points);
+        QApplication::setFont(font);
     }
 
 private Q_SLOTS:
@@ -62,15 +92,19 @@ private Q_SLOTS:
     {
         m_systemFont = QApplication::font();
         m_systemPalette = QApplication::palette();
+        QDesktopServices::setUrlHandler(u"http"_s, &m_browser, "openUrl");
     }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"http"_s); }
 
     void init()
     {
+        // A handler bound to a name that does not exist shows up only as a warning at run time.
+        QTest::failOnWarning(QRegularExpression(u"No such (slot|signal)"_s));
+        m_browser.opened.clear();
         m_forms = std::make_unique<Forms>();
         FrmMain->move(100, 80);
         FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
-        FrmMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrmMain));
     }
 
@@ -84,78 +118,53 @@ private Q_SLOTS:
     void hiddenAfterStartUp()
     {
         QVERIFY(!FrmAbout->isVisible());
-        QCOMPARE(FrmAbout->objectName(), u"FrmAbout"_s);
-        QCOMPARE(FrmAbout->modalResult(), int(kit::Dialog::None));
-    }
-
-    void dialogFromItsLayout()
-    {
         QCOMPARE(FrmAbout->windowTitle(), u"О программе"_s);
+        // A sizeable frame with the window menu, minimise and maximise buttons.
         const Qt::WindowFlags flags = FrmAbout->windowFlags();
-        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(flags.testFlags(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+        QVERIFY(FrmAbout->minimumSize() != FrmAbout->maximumSize());
     }
 
-    void components_data()
+    void texts_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Memo1") << u"Memo1"_s << QPoint(8, 80) << History.join(u'\n');
-        QTest::newRow("Label1") << u"Label1"_s << QPoint(15, 8) << u"Лунный календарь посадки растений 2011"_s;
-        QTest::newRow("Label2") << u"Label2"_s << QPoint(16, 32) << u"1.003 (16.02.2011)"_s;
-        QTest::newRow("Label3") << u"Label3"_s << QPoint(16, 56) << QString::fromUtf8(BuildInfo::SiteAddress);
+        QTest::newRow("title") << "Label1"_ba << u"Лунный календарь посадки растений 2011"_s;
+        QTest::newRow("version") << "Label2"_ba << u"1.003 (16.02.2011)"_s;
+        QTest::newRow("web address") << "Label3"_ba << QString::fromUtf8(BuildInfo::SiteAddress);
+        QTest::newRow("history") << "Memo1"_ba << History.join(u'\n');
+        QTest::newRow("OK") << "Button1"_ba << u"OK"_s;
     }
 
-    void components()
+    void texts()
     {
-        QFETCH(QString, name);
-        QFETCH(QPoint, place);
+        QFETCH(QByteArray, name);
         QFETCH(QString, text);
-        QWidget *component = FrmAbout->findChild<QWidget *>(name);
-        QVERIFY(component);
-        QCOMPARE(component->parentWidget(), FrmAbout);
-        QCOMPARE(component->pos(), place);
-        if (auto *label = qobject_cast<QLabel *>(component)) {
-            QCOMPARE(label->text(), text);
-            // Labels size themselves to their text.
-            QCOMPARE(label->size(), label->sizeHint());
-        } else {
-            QCOMPARE(qobject_cast<QPlainTextEdit *>(component)->toPlainText(), text);
-        }
+        QWidget *widget = part(name.constData());
+        QString shown;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            shown = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        else if (auto *memo = qobject_cast<QTextEdit *>(widget))
+            shown = memo->toPlainText();
+        else
+            shown = qobject_cast<QPushButton *>(widget)->text();
+        QCOMPARE(shown.toUtf8(), text.toUtf8());
     }
 
-    void okButtonStaysCentred()
+    void versionIsTheNewestInTheHistory()
     {
-        auto *ok = part<QPushButton>("Button1");
-        QCOMPARE(ok->text(), u"OK"_s);
-        QCOMPARE(ok->size(), QSize(75, 25));
-        // Designed at 122, left of the centre by 8.5, where it stays when the dialog grows; its
-        // distances from the history and the bottom are checked in every font (fitsItsTexts).
-        QCOMPARE(ok->x(), 122 + (FrmAbout->width() - DesignedSize.width()) / 2);
+        QVERIFY(History.first().startsWith(part<QLabel>("Label2")->text() + u" - "_s));
     }
 
     void fontsAndLook()
     {
         const QFont title = part("Label1")->font();
         QVERIFY(title.bold());
-        QCOMPARE(title.weight(), QFont::Bold);
         QCOMPARE(title.pixelSize(), 15);
         QCOMPARE(title.family(), FrmAbout->font().family());
         for (const char *name : {"Label2", "Label3", "Memo1", "Button1"})
             QCOMPARE(part(name)->font(), FrmAbout->font());
         QCOMPARE(part("Label3")->cursor().shape(), Qt::PointingHandCursor);
-    }
-
-    void historyMemo()
-    {
-        auto *memo = part<QPlainTextEdit>("Memo1");
-        const QStringList lines = memo->toPlainText().split(u'\n');
-        QCOMPARE(lines, History);
-        // The version shown above is the newest in the history.
-        QVERIFY(lines.first().startsWith(part<QLabel>("Label2")->text() + u" - "_s));
     }
 
     void fitsItsTexts_data()
@@ -164,61 +173,89 @@ private Q_SLOTS:
         QTest::newRow("the system's font") << 0;
         QTest::newRow("a small font") << 6;
         QTest::newRow("a large font") << 16;
-        QTest::newRow("a very large font") << 26;
+        QTest::newRow("too large for the screen") << 28;
     }
 
     void fitsItsTexts()
     {
         QFETCH(int, points);
         if (points > 0) {
-            QFont font = m_systemFont;
-            font.setPointSize(points);
-            QApplication::setFont(font);
+            setSystemFont(points);
             QTRY_COMPARE(part("Memo1")->font().pointSize(), points);
         }
         FrmAbout->show();
         QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        // A font change is followed by a new size once every component has taken the font.
+        QTRY_COMPARE(FrmAbout->size(), QLayout::closestAcceptableSize(FrmAbout, FrmAbout->size()));
 
         auto *title = part<QLabel>("Label1");
         QVERIFY(FrmAbout->rect().contains(title->geometry()));
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
-        for (const char *name : {"Label2", "Label3"})
+        for (const char *name : {"Label2", "Label3", "Button1"})
             QVERIFY2(FrmAbout->rect().contains(part(name)->geometry()), name);
-
-        auto *memo = part<QPlainTextEdit>("Memo1");
-        QCOMPARE(memo->toPlainText(), History.join(u'\n'));
-        QVERIFY(!memo->verticalScrollBar()->isVisible());
-        QVERIFY(!memo->horizontalScrollBar()->isVisible());
-        QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
-        QVERIFY(historySpareHeight() >= 0);
-        // OK stays as far below the history and above the bottom as designed.
-        QCOMPARE(part("Button1")->y(), memo->geometry().bottom() + 1 + 8);
+        QVERIFY(historyInView());
+        QCOMPARE(part("Button1")->pos(), okPlace());
         QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
 
-        // Just enough: the designed size, or a label or the history fills what it grew to.
-        int widest = 0;
-        for (const char *name : {"Label1", "Label2", "Label3"})
-            widest = std::max(widest, part(name)->geometry().right() + 1 + 8);
-        QVERIFY(FrmAbout->width() == DesignedSize.width() || FrmAbout->width() == widest);
-        QVERIFY(FrmAbout->height() == DesignedSize.height() || historySpareHeight() <= 1);
-        QCOMPARE(memo->width(), FrmAbout->width() - 16);
+        // The six lines stay six, unless the screen is too narrow for them.
+        const int screenWidth = FrmAbout->screen()->availableGeometry().width();
+        if (FrmAbout->frameGeometry().width() < screenWidth)
+            QCOMPARE(visualLines(), 6);
+        else
+            QVERIFY(visualLines() > 6);
+
+        // Just wide enough: as designed, as the title needs, or one pixel less wraps the history.
+        const int width = FrmAbout->width();
+        if (width > DesignedSize.width() && width > title->geometry().right() + 1 + 8 && visualLines() == 6) {
+            FrmAbout->resize(width - 1, FrmAbout->height());
+            QVERIFY2(visualLines() > 6, "the dialog is wider than the history needs");
+        }
 
         // Nothing lies over anything else.
-        const QList<QWidget *> parts = {part("Label1"), part("Label2"), part("Label3"), memo, part("Button1")};
+        const QList<QWidget *> parts = {part("Label1"), part("Label2"), part("Label3"), part("Memo1"), part("Button1")};
         for (qsizetype i = 1; i < parts.size(); ++i)
             QVERIFY(parts.at(i)->y() > parts.at(i - 1)->geometry().bottom());
-        FrmAbout->hide();
+    }
+
+    void keepsEverythingInViewWhenResized_data()
+    {
+        QTest::addColumn<int>("dw");
+        QTest::addColumn<int>("dh");
+        QTest::newRow("narrower and shorter") << -60 << -60;
+        QTest::newRow("as narrow as it goes") << -1000 << 0;
+        QTest::newRow("larger") << 100 << 80;
+    }
+
+    void keepsEverythingInViewWhenResized()
+    {
+        QFETCH(int, dw);
+        QFETCH(int, dh);
+        setSystemFont(12);
+        FrmAbout->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        QTRY_COMPARE(visualLines(), 6);
+        const QSize memo = part("Memo1")->size();
+
+        // As the user's drag of the frame would.
+        FrmAbout->resize(FrmAbout->size() + QSize(dw, dh));
+        QTRY_VERIFY(historyInView());
+        QCOMPARE(part("Button1")->pos(), okPlace());
+        QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
+        if (dw < 0) {
+            QVERIFY2(visualLines() > 6, "a narrower history wraps");
+        } else {
+            QCOMPARE(visualLines(), 6);
+            // The room the dialog gains goes to the history.
+            QCOMPARE(part("Memo1")->size(), memo + QSize(dw, dh));
+        }
     }
 
     void followsAChangeOfTheSystemFont()
     {
         const QSize before = FrmAbout->size();
-        QFont large = m_systemFont;
-        large.setPointSize(20);
-        QApplication::setFont(large);
-        // The title has a size of its own; the history follows the system's font.
+        setSystemFont(20);
         QTRY_VERIFY(FrmAbout->height() > before.height());
-        QVERIFY(FrmAbout->width() >= before.width());
+        QVERIFY(FrmAbout->width() > before.width());
         QApplication::setFont(m_systemFont);
         QTRY_COMPARE(FrmAbout->size(), before);
     }
@@ -239,15 +276,15 @@ private Q_SLOTS:
         QFETCH(QColor, background);
         QFETCH(bool, designedBlue);
         // A change of the colour scheme while the program runs.
-        QApplication::setPalette(schemeWithBackground(background));
-        QTRY_COMPARE(FrmAbout->palette().color(FrmAbout->backgroundRole()), background);
-        const QColor address = part("Label3")->palette().color(QPalette::Active, QPalette::WindowText);
+        QPalette scheme = m_systemPalette;
+        scheme.setColor(QPalette::Window, background);
+        QApplication::setPalette(scheme);
+        QTRY_COMPARE(FrmAbout->palette().color(QPalette::Window), background);
+        const QColor address(ink(part("Label3")));
         QVERIFY2(kit::contrastRatio(address, background) >= 4.5, qPrintable(address.name()));
-        QCOMPARE(part("Label3")->palette().color(QPalette::Inactive, QPalette::WindowText), address);
         if (designedBlue) {
             QCOMPARE(address, QColor(0, 0, 255));
         } else {
-            QVERIFY(address != QColor(0, 0, 255));
             QVERIFY2(address.blue() > address.red() && address.blue() > address.green(), qPrintable(address.name()));
         }
     }
@@ -276,151 +313,128 @@ private Q_SLOTS:
 
     void questionButtonShowsItModally()
     {
-        auto *question = Forms::component<QPushButton>(FrmMain, "Button1");
-        bool checked = false;
-        QTimer::singleShot(0, FrmMain, [&] {
-            QTRY_VERIFY(FrmAbout->isVisible());
-            QCOMPARE(QApplication::activeModalWidget(), FrmAbout);
-            QCOMPARE(FrmAbout->modalResult(), int(kit::Dialog::None));
-            QCOMPARE(FrmAbout->pos(), QPoint(FrmMain->x() + (FrmMain->width() - FrmAbout->width()) / 2,
-                                              FrmMain->y() + (FrmMain->height() - FrmAbout->height()) / 2));
-            QTRY_COMPARE(QApplication::focusWidget(), part("Button1"));
-            checked = true;
+        QWidget *focus = nullptr;
+        QWidget *modal = nullptr;
+        bool calendarEnabled = false;
+        const lunartest::Showing showing = whileAboutShown([&] {
+            modal = QApplication::activeModalWidget();
+            focus = QApplication::focusWidget();
+            calendarEnabled = FrmMain->isEnabled();
             QTest::mouseClick(part("Button1"), Qt::LeftButton);
         });
-        QTest::mouseClick(question, Qt::LeftButton);
-        QVERIFY(checked);
-        QVERIFY(!FrmAbout->isVisible());
+        QVERIFY2(showing.cameUp, "the dialog did not come up");
+        QCOMPARE(modal, FrmAbout);
+        QCOMPARE(focus, part("Button1"));
+        // Blocked by the dialog, not disabled: a disabled calendar would be drawn greyed.
+        QVERIFY(calendarEnabled);
+        QVERIFY2(showing.closedByAction, "OK left the dialog open");
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(FrmAbout->modalResult(), int(kit::Dialog::Cancel));
         QTRY_COMPARE(QApplication::activeWindow(), FrmMain);
+    }
+
+    void focusStartsOnOkAtEveryShowing()
+    {
+        whileAboutShown([] { part("Memo1")->setFocus(Qt::TabFocusReason); });
+        QWidget *focus = nullptr;
+        QVERIFY(whileAboutShown([&] { focus = QApplication::focusWidget(); }).cameUp);
+        QCOMPARE(focus, part("Button1"));
     }
 
     void calendarKeepsItsLooksBehindTheDialog()
     {
-        QWidget *days = m_forms->list();
+        QWidget *days = lunartest::dayList();
         const QImage before = days->grab().toImage();
         QImage during;
-        whileAboutShown([&] {
-            QVERIFY(QApplication::activeModalWidget() == FrmAbout);
-            during = days->grab().toImage();
-            FrmAbout->close();
-        });
+        QVERIFY(whileAboutShown([&] { during = days->grab().toImage(); }).cameUp);
         QVERIFY(!before.isNull());
         QVERIFY(before == during);
     }
 
-    void everyWayOfClosingGivesCancel_data()
+    void everyWayOfClosingEndsTheShowingAlike_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("OK") << u"OK"_s;
-        QTest::newRow("space on OK") << u"space"_s;
-        QTest::newRow("title bar or Alt+F4") << u"close"_s;
+        QTest::newRow("a click on OK") << u"click"_s;
+        QTest::newRow("Space on OK") << u"space"_s;
+        QTest::newRow("the title-bar button, the window menu or Alt+F4") << u"window"_s;
     }
 
-    void everyWayOfClosingGivesCancel()
+    void everyWayOfClosingEndsTheShowingAlike()
     {
         QFETCH(QString, how);
-        const int result = whileAboutShown([&] {
-            if (how == u"OK")
+        const lunartest::Showing showing = whileAboutShown([&] {
+            if (how == u"click")
                 QTest::mouseClick(part("Button1"), Qt::LeftButton);
             else if (how == u"space")
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             else
-                FrmAbout->close();
+                FrmAbout->windowHandle()->close(); // the window system's request to close it
         });
-        QCOMPARE(result, int(kit::Dialog::Cancel));
-        QVERIFY(!FrmAbout->isVisible());
+        QVERIFY2(showing.cameUp, "the dialog did not come up");
+        QVERIFY2(showing.closedByAction, qPrintable(QString::fromLatin1(QTest::currentDataTag()) + u" left the dialog open"_s));
+        QCOMPARE(showing.result, int(QDialog::Rejected));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void escapeAndEnterCloseNothing()
     {
-        QString memoText;
-        const int result = whileAboutShown([&] {
-            QTRY_COMPARE(QApplication::focusWidget(), part("Button1"));
+        QString typed;
+        const lunartest::Showing showing = whileAboutShown([&] {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QVERIFY(FrmAbout->isVisible());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QVERIFY(FrmAbout->isVisible());
-
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), part("Memo1"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::keyClicks(QApplication::focusWidget(), u"note"_s);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-            QVERIFY(FrmAbout->isVisible());
-            memoText = part<QPlainTextEdit>("Memo1")->toPlainText();
-            FrmAbout->close();
+            // Typed after those keys, so it shows only if the dialog was still there to take them.
+            QTest::keyClicks(QApplication::focusWidget(), u"note"_s);
+            typed = part<QTextEdit>("Memo1")->toPlainText();
         });
-        QCOMPARE(result, int(kit::Dialog::Cancel));
-        QCOMPARE(memoText, History.join(u'\n') + u"\nnote\n"_s);
+        QVERIFY2(showing.cameUp, "the dialog did not come up");
+        QCOMPARE(typed, History.join(u'\n') + u"\nnote"_s);
+        QVERIFY2(!showing.closedByAction, "Escape or Enter closed the dialog");
     }
 
-    void followsTheMainWindow()
+    void keyboardReachesTheAddress()
     {
-        // Both places leave the dialog inside the offscreen platform's 800x800 screen.
-        for (const QPoint where : {QPoint(60, 250), QPoint(20, 30)}) {
-            FrmMain->move(where);
-            QTRY_COMPARE(FrmMain->pos(), where);
-            QPoint placed;
-            whileAboutShown([&] {
-                placed = FrmAbout->pos();
-                FrmAbout->close();
-            });
-            QCOMPARE(placed, kit::Dialog::centredPosition(FrmMain, FrmAbout->size()));
-            QCOMPARE(placed, QPoint(where.x() + (716 - FrmAbout->width()) / 2,
-                                    where.y() + (429 - FrmAbout->height()) / 2));
-        }
-    }
-
-    void centringUsesIntegerDivision()
-    {
-        QWidget owner;
-        owner.setGeometry(10, 10, 101, 51);
-        QCOMPARE(kit::Dialog::centredPosition(&owner, QSize(50, 20)), QPoint(owner.x() + 25, owner.y() + 15));
-        QCOMPARE(kit::Dialog::centredPosition(&owner, QSize(150, 80)), QPoint(owner.x() - 24, owner.y() - 14));
-    }
-
-    void mainWindowTakesNoInputMeanwhile()
-    {
-        // Input comes through the window system, as a user's does, so that modality applies.
-        auto *list = m_forms->list();
-        auto *question = Forms::component<QPushButton>(FrmMain, "Button1");
-        QWindow *window = FrmMain->windowHandle();
-        const QPoint day4 = list->viewport()->mapTo(FrmMain, list->visualItemRect(list->item(3)).center());
-        QSignalSpy questionClicks(question, &QPushButton::clicked);
-        whileAboutShown([&] {
-            QTest::mouseClick(window, Qt::LeftButton, {}, day4);
-            QTest::keyClick(window, Qt::Key_End);
-            QTest::mouseClick(window, Qt::LeftButton, {}, question->mapTo(FrmMain, question->rect().center()));
-            QVERIFY(FrmAbout->isVisible());
-            FrmAbout->close();
+        QList<QWidget *> tabs;
+        QImage unfocused, afterTab, afterBacktab;
+        QList<QUrl> openedByEnter;
+        bool openAfterEnter = false;
+        const lunartest::Showing showing = whileAboutShown([&] {
+            QWidget *address = part("Label3");
+            unfocused = address->grab().toImage();
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                tabs << QApplication::focusWidget();
+            }
+            afterTab = address->grab().toImage();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            openedByEnter = m_browser.opened;
+            openAfterEnter = FrmAbout->isVisible();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tabs << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            tabs << QApplication::focusWidget();
+            afterBacktab = address->grab().toImage();
         });
-        QCOMPARE(questionClicks.count(), 0);
-        QCOMPARE(list->itemIndex(), -1);
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
-        // And it takes input again once the dialog is gone.
-        QTest::mouseClick(window, Qt::LeftButton, {}, day4);
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(4));
+        QVERIFY2(showing.cameUp, "the dialog did not come up");
+        QCOMPARE(tabs, QList<QWidget *>({part("Memo1"), part("Label3"), part("Button1"), part("Label3")}));
+        QVERIFY2(afterTab != unfocused, "the address shows no focus after one Tab from the history");
+        QVERIFY2(afterBacktab != unfocused, "the address shows no focus after Shift+Tab from OK");
+        QCOMPARE(openedByEnter, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
+        QVERIFY2(openAfterEnter, "Enter on the address closed the dialog");
     }
 
-    void addressGoesToTheBrowser()
+    void clickOnTheAddressOpensItOnce()
     {
-        lunartest::BrowserProbe browser;
-        QDesktopServices::setUrlHandler(u"http"_s, &browser, "openUrl");
         bool stillOpen = false;
-        whileAboutShown([&] {
-            QTest::mouseClick(part("Label3"), Qt::LeftButton);
-            stillOpen = FrmAbout->isVisible();
-            FrmAbout->close();
-        });
-        QDesktopServices::unsetUrlHandler(u"http"_s);
-        QVERIFY(stillOpen);
-        QCOMPARE(browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
-        QCOMPARE(browser.opened.first().toString(), u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress));
+        QVERIFY(whileAboutShown([&] {
+                    QTest::mouseClick(part("Label3"), Qt::LeftButton);
+                    stillOpen = FrmAbout->isVisible();
+                }).cameUp);
+        QVERIFY2(stillOpen, "a click on the address closed the dialog");
+        QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
+        QCOMPARE(m_browser.opened.first().toString(), u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress));
     }
 
     void webAddressIsAlwaysExplicit_data()
@@ -439,24 +453,78 @@ private Q_SLOTS:
         QCOMPARE(kit::webAddress(host).toString(), url);
     }
 
+    void centredOnTheCalendar_data()
+    {
+        QTest::addColumn<QRect>("calendar");
+        QTest::addColumn<QSize>("dialog");
+        QTest::addColumn<QPoint>("place");
+        // The calendar's frame position plus half the difference of the two client sizes, rounded
+        // towards zero; worked out by hand. Every place lies within the offscreen platform's 800x800
+        // screen, so that keeping the dialog on the screen does not move it.
+        QTest::newRow("even differences") << QRect(50, 60, 716, 429) << QSize(500, 300) << QPoint(158, 124);
+        QTest::newRow("odd differences") << QRect(40, 30, 716, 429) << QSize(501, 301) << QPoint(147, 94);
+        QTest::newRow("dialog larger than the calendar") << QRect(300, 300, 301, 203) << QSize(500, 300)
+                                                         << QPoint(201, 252);
+    }
+
+    void centredOnTheCalendar()
+    {
+        QFETCH(QRect, calendar);
+        QFETCH(QSize, dialog);
+        QFETCH(QPoint, place);
+        // Shown once elsewhere first: every showing is centred anew.
+        QVERIFY(whileAboutShown([] {}).cameUp);
+        FrmMain->move(calendar.topLeft());
+        FrmMain->resize(calendar.size());
+        QTRY_COMPARE(FrmMain->geometry().size(), calendar.size());
+        FrmAbout->resize(dialog);
+        QCOMPARE(FrmAbout->size(), dialog);
+        QPoint shownAt;
+        QVERIFY(whileAboutShown([&] { shownAt = FrmAbout->pos(); }).cameUp);
+        QCOMPARE(shownAt, place);
+    }
+
+    void mainWindowTakesNoInputMeanwhile()
+    {
+        // Input comes through the window system, as a user's does, so that modality applies.
+        kit::ListBox *list = lunartest::dayList();
+        auto *question = component<QPushButton>(FrmMain, "Button1");
+        QWindow *window = FrmMain->windowHandle();
+        const QPoint day4 = list->viewport()->mapTo(FrmMain, list->visualItemRect(list->item(3)).center());
+        QSignalSpy questionClicks(question, &QPushButton::clicked);
+        bool stillShown = false;
+        QVERIFY(whileAboutShown([&] {
+                    QTest::mouseClick(window, Qt::LeftButton, {}, day4);
+                    QTest::keyClick(window, Qt::Key_End);
+                    QTest::mouseClick(window, Qt::LeftButton, {}, question->mapTo(FrmMain, question->rect().center()));
+                    stillShown = FrmAbout->isVisible();
+                }).cameUp);
+        QVERIFY(stillShown);
+        QCOMPARE(questionClicks.count(), 1); // the click that showed the dialog
+        QCOMPARE(list->itemIndex(), -1);
+        QCOMPARE(lunartest::advice()->text(), lunartest::dayText(1));
+        // And it takes input again once the dialog is gone.
+        QTest::mouseClick(window, Qt::LeftButton, {}, day4);
+        QCOMPARE(lunartest::advice()->text(), lunartest::dayText(4));
+    }
+
     void mainWindowStillEndsTheProgramAfterTheDialog()
     {
-        whileAboutShown([] { FrmAbout->close(); });
-        QTimer::singleShot(20, FrmMain, [] { FrmMain->close(); });
+        QVERIFY(whileAboutShown([] {}).cameUp);
+        QTimer::singleShot(0, FrmMain, [] { FrmMain->close(); });
         QCOMPARE(lunartest::execEventLoop(), 0);
     }
 
     void quitWhileShownEndsCleanly()
     {
-        auto *app = kit::Application::instance();
-        auto *question = Forms::component<QPushButton>(FrmMain, "Button1");
+        auto *question = component<QPushButton>(FrmMain, "Button1");
         QTimer::singleShot(0, question, [question] { question->click(); });
         QTimer poll;
-        poll.callOnTimeout(app, [&] {
+        poll.callOnTimeout(qApp, [] {
             if (FrmAbout->isVisible())
-                app->quit();
+                QCoreApplication::quit();
         });
-        poll.start(10);
+        poll.start(5);
         QCOMPARE(lunartest::execEventLoop(), 0);
         QVERIFY(!FrmAbout->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);

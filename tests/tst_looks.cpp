@@ -5,13 +5,14 @@
 #include "lunartest.h"
 
 #include "kit/contrast.h"
-#include "kit/panel.h"
 
-#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
-#include <QTextCursor>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 
-using lunartest::Forms;
+using lunartest::component;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +55,16 @@ QImage rendered(QWidget *widget, const QRect &area)
     return pixmap.toImage();
 }
 
+// How many lines each paragraph of a text box takes on the screen.
+QList<int> visualLines(QTextEdit *memo)
+{
+    memo->document()->documentLayout()->documentSize(); // lays out every block
+    QList<int> lines;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        lines << block.layout()->lineCount();
+    return lines;
+}
+
 } // namespace
 
 class TestLooks : public QObject
@@ -65,9 +76,9 @@ private:
     std::unique_ptr<Forms> m_forms;
 
     template <class T = QWidget>
-    static T *about(const char *name) { return Forms::component<T>(FrmAbout, name); }
+    static T *about(const char *name) { return component<T>(FrmAbout, name); }
     template <class T = QWidget>
-    static T *calendar(const char *name) { return Forms::component<T>(FrmMain, name); }
+    static T *calendar(const char *name) { return component<T>(FrmMain, name); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -104,8 +115,10 @@ private Q_SLOTS:
 
     void historyInView()
     {
-        auto *memo = about<QPlainTextEdit>("Memo1");
+        auto *memo = about<QTextEdit>("Memo1");
         QCOMPARE(memo->toPlainText().toUtf8(), lunartest::History.join(u'\n').toUtf8());
+        // Each of the six lines on a line of its own, as written: none is wrapped.
+        QCOMPARE(visualLines(memo), QList<int>({1, 1, 1, 1, 1, 1}));
         QVERIFY(!memo->verticalScrollBar()->isVisible());
         QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
         QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
@@ -121,15 +134,7 @@ private Q_SLOTS:
         // The dialog's own face just right of the address, and the address's most distinct pixel.
         const QImage face = rendered(FrmAbout, QRect(address->geometry().right() + 2, address->y(), 4, address->height()));
         const QColor background = face.pixelColor(face.width() / 2, face.height() / 2);
-        const QImage text = rendered(FrmAbout, address->geometry());
-        QColor ink = background;
-        for (int y = 0; y < text.height(); ++y) {
-            for (int x = 0; x < text.width(); ++x) {
-                const QColor pixel = text.pixelColor(x, y);
-                if (kit::contrastRatio(pixel, background) > kit::contrastRatio(ink, background))
-                    ink = pixel;
-            }
-        }
+        const QColor ink = lunartest::strongestInk(rendered(FrmAbout, address->geometry()), background);
         const qreal contrast = kit::contrastRatio(ink, background);
         qInfo("%s: address %s on %s, contrast %.2f:1; dialog %dx%d", m_setup->name, qPrintable(ink.name()),
               qPrintable(background.name()), contrast, FrmAbout->width(), FrmAbout->height());
@@ -156,18 +161,20 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QRect, designed);
         QCOMPARE(FrmAbout->size(), QSize(336, 240));
-        QWidget *component = FrmAbout->findChild<QWidget *>(name);
-        QCOMPARE(component->pos(), designed.topLeft());
-        // Labels take their text's size; the rest keep the designed one.
-        if (!qobject_cast<QLabel *>(component))
-            QCOMPARE(component->size(), designed.size());
+        QWidget *part = about(name.toLatin1().constData());
+        QCOMPARE(part->pos(), designed.topLeft());
+        // Labels are as wide as their text; everything else keeps its designed size.
+        if (qobject_cast<QLabel *>(part))
+            QCOMPARE(part->height(), designed.height());
+        else
+            QCOMPARE(part->size(), designed.size());
     }
 
     void calendarShowsWhole()
     {
         for (const char *name : {"Panel3", "Panel4"}) {
-            auto *heading = calendar<kit::Panel>(name);
-            const int half = heading->fontMetrics().horizontalAdvance(heading->caption()) / 2;
+            auto *heading = calendar<QLabel>(name);
+            const int half = heading->fontMetrics().horizontalAdvance(heading->text()) / 2;
             const int centre = heading->contentsRect().center().x();
             QVERIFY2(centre - half >= heading->contentsRect().left(), name);
             // "Описание" is centred over the whole bar and must stay clear of the "?" button.
@@ -178,14 +185,14 @@ private Q_SLOTS:
         auto *question = calendar<QPushButton>("Button1");
         QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
 
-        auto *days = m_forms->list();
+        kit::ListBox *days = lunartest::dayList();
         for (int row = 0; row < days->count(); ++row) {
             const QRect rect = days->visualItemRect(days->item(row));
             QVERIFY(rect.height() >= days->fontMetrics().height());
             QVERIFY(days->fontMetrics().horizontalAdvance(days->item(row)->text()) < rect.width());
         }
         // The longest advice fits the description area.
-        QLabel *advice = m_forms->label();
+        QLabel *advice = lunartest::advice();
         for (const QString &text : FrmMain->dayTexts()) {
             const QRect needed = advice->fontMetrics().boundingRect(advice->contentsRect(), Qt::TextWordWrap, text);
             QVERIFY2(needed.height() <= advice->contentsRect().height(), qPrintable(text));

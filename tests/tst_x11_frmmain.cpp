@@ -1,14 +1,16 @@
-// The calendar window in a real X11 window (Xvfb with a window manager): its place on the
-// screen, what it draws there, and mouse and keyboard input going through the X server.
+// The calendar window in a real X11 window (Xvfb with a window manager): its place on the screen,
+// the keyboard focus the window manager's activation gives it, and what it draws there, read back
+// from the X server. The few inputs here (a day chosen, the splitter dragged) are Qt Test's: they
+// reach the window through Qt's window-system interface, not through the X server. Real X input is
+// the end-to-end tests' (tests/e2e), and what the windows do with their input the offscreen tests'.
 
 #include "lunartest.h"
 
-#include "kit/panel.h"
 #include "kit/splitter.h"
 
 #include <QScreen>
 
-using lunartest::Forms;
+using lunartest::component;
 
 namespace {
 
@@ -42,7 +44,7 @@ class TestX11FrmMain : public QObject
 private:
     std::unique_ptr<Forms> m_forms;
 
-    QWidget *widget(const char *name) const { return Forms::component(FrmMain, name); }
+    static QWidget *widget(const char *name) { return component(FrmMain, name); }
 
 private Q_SLOTS:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
@@ -69,10 +71,10 @@ private Q_SLOTS:
 
     void startStateWithFocus()
     {
-        QTRY_COMPARE(QApplication::focusWidget(), m_forms->list());
-        QCOMPARE(m_forms->list()->currentRow(), -1);
-        QVERIFY(m_forms->list()->selectedItems().isEmpty());
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
+        QTRY_COMPARE(QApplication::focusWidget(), lunartest::dayList());
+        QCOMPARE(lunartest::dayList()->currentRow(), -1);
+        QVERIFY(lunartest::dayList()->selectedItems().isEmpty());
+        QCOMPARE(lunartest::advice()->text(), lunartest::dayText(1));
     }
 
     void bevels_data()
@@ -85,7 +87,7 @@ private Q_SLOTS:
     void bevels()
     {
         QFETCH(QString, panel);
-        QWidget *face = FrmMain->findChild<QWidget *>(panel);
+        QWidget *face = widget(panel.toLatin1().constData());
         QTRY_VERIFY(!onScreen(face).isNull());
         const QImage image = onScreen(face);
         const QRgb light = face->palette().color(QPalette::Light).rgb();
@@ -115,7 +117,7 @@ private Q_SLOTS:
     void captionsCentredOverTheWholeBar()
     {
         QFETCH(QString, panel);
-        auto *bar = FrmMain->findChild<kit::Panel *>(panel);
+        auto *bar = component<QLabel>(FrmMain, panel.toLatin1().constData());
         const QImage image = onScreen(bar);
         const QRgb faceColour = bar->palette().color(QPalette::Window).rgb();
         // The "?" button covers the bar's right end; the caption is centred on the whole bar anyway.
@@ -133,19 +135,9 @@ private Q_SLOTS:
         QVERIFY(ink.height() >= 9);
     }
 
-    void questionButton()
-    {
-        auto *button = Forms::component<QPushButton>(FrmMain, "Button1");
-        QCOMPARE(button->text(), QStringLiteral("?"));
-        QCOMPARE(button->width(), 27);
-        QCOMPARE(button->x() + button->width(), widget("Panel4")->width() - 1);
-        QCOMPARE(button->font().pixelSize(), 16);
-        QVERIFY(button->font().bold());
-    }
-
     void transparentLabel()
     {
-        const QImage image = onScreen(m_forms->label());
+        const QImage image = onScreen(lunartest::advice());
         const QRgb face = widget("Panel6")->palette().color(QPalette::Window).rgb();
         // Below the text, the label shows its panel's face.
         QCOMPARE(image.pixel(image.width() - 5, image.height() - 5), face);
@@ -159,66 +151,20 @@ private Q_SLOTS:
 
     void wrapsToTheColumn()
     {
-        auto *label = m_forms->label();
+        auto *label = lunartest::advice();
         const QRgb face = widget("Panel6")->palette().color(QPalette::Window).rgb();
         const auto inkHeight = [&] { return inkBox(onScreen(label), label->rect(), face).height(); };
-        QTest::mouseClick(m_forms->list()->viewport(), Qt::LeftButton, {},
-                          m_forms->list()->visualItemRect(m_forms->list()->item(21)).center());
-        QCOMPARE(label->text(), m_forms->dayText(22));
+        lunartest::clickDay(22);
+        QCOMPARE(label->text(), lunartest::dayText(22));
         const int wide = inkHeight();
 
-        auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
+        auto *bar = component<kit::Splitter>(FrmMain, "Splitter1");
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 100));
         QTest::mouseMove(bar, QPoint(2 + 380, 100));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2 + 380, 100));
         QTRY_COMPARE(widget("Panel2")->width(), 716 - 5 - 550);
         // In the narrow column the same text takes more lines.
         QTRY_VERIFY2(inkHeight() > wide, qPrintable(QStringLiteral("%1 vs %2").arg(inkHeight()).arg(wide)));
-    }
-
-    void mouseAndKeys()
-    {
-        auto *list = m_forms->list();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
-        QCOMPARE(m_forms->labelText(), QStringLiteral("Новолуние. Растениями не занимаемся."));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(5));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(31));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(1));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("19"));
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(19));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), widget("Button1"));
-    }
-
-    void realSplitterDrag_data()
-    {
-        QTest::addColumn<int>("dx");
-        QTest::addColumn<int>("dayColumn");
-        QTest::newRow("wider") << 130 << 300;
-        QTest::newRow("snaps to one pixel") << -150 << 1;
-        QTest::newRow("stops 30 from the right") << 900 << 681;
-    }
-
-    void realSplitterDrag()
-    {
-        QFETCH(int, dx);
-        QFETCH(int, dayColumn);
-        auto *bar = Forms::component<kit::Splitter>(FrmMain, "Splitter1");
-        // The bar moves with the drag, so the mouse is placed in window coordinates.
-        const QPoint grip = bar->mapTo(FrmMain, QPoint(2, 200));
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 200));
-        // Half way: the column already follows the mouse while the button is held.
-        QTest::mouseMove(bar, bar->mapFrom(FrmMain, grip + QPoint(dx / 2, 0)));
-        QTRY_COMPARE(widget("Panel1")->width(), kit::Splitter::ruledWidth(170 + dx / 2, 711));
-        QTest::mouseMove(bar, bar->mapFrom(FrmMain, grip + QPoint(dx, 0)));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFrom(FrmMain, grip + QPoint(dx, 0)));
-        QTRY_COMPARE(widget("Panel1")->width(), dayColumn);
-        QCOMPARE(widget("Panel2")->width(), 711 - dayColumn);
-        QCOMPARE(FrmMain->size(), QSize(716, 429));
     }
 };
 

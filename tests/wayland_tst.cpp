@@ -7,9 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cstdio>
-
-using lunartest::Forms;
 
 class TestWayland : public QObject
 {
@@ -53,38 +50,20 @@ private Q_SLOTS:
     void clickDay()
     {
         QFETCH(int, day);
-        kit::ListBox *list = m_forms->list();
-        QListWidgetItem *item = list->item(day - 1);
-        QVERIFY(item);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        QCOMPARE(list->itemIndex(), day - 1);
-        QCOMPARE(m_forms->labelText(), m_forms->dayText(day));
+        lunartest::clickDay(day);
+        QCOMPARE(lunartest::dayList()->itemIndex(), day - 1);
+        QCOMPARE(lunartest::advice()->text(), lunartest::dayText(day));
     }
 
     // Closing the main window ends the event loop with status 0, as it ends the program.
     void closeMainWindow()
     {
         QTimer::singleShot(0, FrmMain, [] { FrmMain->close(); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
-        watchdog.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(lunartest::execEventLoop(), 0);
         QVERIFY(!FrmMain->isVisible());
     }
 };
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::puts("SKIP: no Wayland compositor (tests/wayland_run.sh runs this test inside weston)");
-        return 77;
-    }
-    int qtArgc = 1;
-    kit::Application app(qtArgc, argv);
-    TestWayland test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUNAR_TEST_MAIN(TestWayland)
 
 #include "wayland_tst.moc"

@@ -8,10 +8,11 @@
 // The end-to-end tests and the benchmark find the places to click here, so no font or scale is
 // written into them.
 
+#include "app/startup.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
-#include "kit/application.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QWindow>
@@ -60,9 +61,9 @@ void printWindow(QWidget *window)
 int main(int argc, char *argv[])
 {
     int qtArgc = argc > 0 ? 1 : 0;
-    kit::Application app(qtArgc, argv);
-    app.createForm(FrmMain);
-    app.createForm(FrmAbout);
+    QApplication app(qtArgc, argv);
+    setUpApplication(app);
+    const Forms forms;
     // Shown, so that the list has laid out its rows; the dialog's layout needs no showing.
     FrmMain->show();
     if (!exposed(FrmMain)) {

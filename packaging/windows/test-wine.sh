@@ -65,7 +65,7 @@ fi
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { echo "FAIL: could not build the layout probe in $build"; exit 1; }
-LUNAR_EXE=$exe LUNAR_PROBE=$build/tests/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
+LUNAR_EXE=$exe LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
     timeout 600 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "$root/tests/e2e/wine_program.py"
 running=$?
 [[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 10 minutes"

@@ -4,7 +4,7 @@ for the browser. The tests themselves are pytest files beside it; conftest.py ho
 
 Widgets are found by their accessible role and name over AT-SPI (what a screen reader reads), or,
 where no accessibility bus reaches the program (Wine), by the program's own layout probe
-(layout_probe.cpp) run in the same environment. Nothing here depends on a font or a scale.
+(app/layout_probe.cpp) run in the same environment. Nothing here depends on a font or a scale.
 
 Whatever is looked up - a window, a component of the layout, a node of the accessibility tree -
 is returned or raises NotFound, which says what was looked for, where, and what was there instead.

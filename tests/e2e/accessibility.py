@@ -77,4 +77,5 @@ def test_the_address_is_readable(about, site):
 def test_ok_is_a_button_that_closes_the_dialog(program, about):
     dialog = program.about_window()
     about.find("push button", "OK").press()
-    assert dialog.gone(), "pressing OK left the About dialog open"
+    closed = dialog.gone()
+    assert closed, "pressing OK left the About dialog open"

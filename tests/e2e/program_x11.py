@@ -81,16 +81,18 @@ def test_escape_leaves_the_about_dialog_open(about):
     about.history.click()
     driver.keys("Escape")
     handled = handled_so_far(about)
-    assert about.window.viewable(), "Escape closed the About dialog"
+    still_open = about.window.viewable()
+    assert still_open, "Escape closed the About dialog"
     assert handled, "a key typed into the history after Escape did not show there"
 
 
 def test_the_calendar_takes_no_clicks_while_the_dialog_is_up(calendar, about):
     start_text = calendar.advice.name
     calendar.days.find("list item", "19").click()
-    assert handled_so_far(about), "a key typed into the history after the click did not show there"
-    assert calendar.advice.name == start_text, \
-        f"a click on day 19 behind the dialog changed the advice to {calendar.advice.name!r}"
+    handled = handled_so_far(about)
+    advice = calendar.advice.name
+    assert handled, "a key typed into the history after the click did not show there"
+    assert advice == start_text, f"a click on day 19 behind the dialog changed the advice to {advice!r}"
 
 
 def test_the_address_goes_to_the_browser(about, browser, site):
@@ -98,7 +100,8 @@ def test_the_address_goes_to_the_browser(about, browser, site):
     opened = browser.wait()
     assert opened == ["http://" + site], f"the browser was asked to open {opened}"
     handled = handled_so_far(about)
-    assert about.window.viewable(), "the About dialog closed after its address was clicked"
+    still_open = about.window.viewable()
+    assert still_open, "the About dialog closed after its address was clicked"
     assert handled, "a key typed into the history after the address did not show there"
 
 
@@ -108,7 +111,8 @@ def test_the_address_goes_to_the_browser(about, browser, site):
 ])
 def test_the_about_dialog_closes_and_opens_again(program, calendar, about, close):
     close(about.window)
-    assert about.window.gone(), "the About dialog is still shown"
+    closed = about.window.gone()
+    assert closed, "the About dialog is still shown"
     calendar.node.find("push button", "О программе").click()
     program.about_window()  # raises NotFound when it does not open again
 

@@ -166,8 +166,9 @@ def test_escape_leaves_the_about_dialog_open(about, layout, browser):
     # A click on the address after Escape reaches the browser once Escape has been handled.
     click_address(about, layout)
     driver.wait_until(lambda: browser.opened() or not about.viewable(), 10)
-    assert about.viewable(), "Escape closed the About dialog"
-    assert browser.opened(), "a click on the address after Escape did not reach the browser"
+    still_open, opened = about.viewable(), browser.opened()
+    assert still_open, "Escape closed the About dialog"
+    assert opened, "a click on the address after Escape did not reach the browser"
 
 
 def test_the_address_reaches_the_browser_through_shellexecute(about, layout, browser, site):
@@ -175,12 +176,14 @@ def test_the_address_reaches_the_browser_through_shellexecute(about, layout, bro
     arrived = browser.wait(10)
     # Wine's winebrowser canonicalises the address and may add the root path's slash.
     assert arrived in (["http://" + site], ["http://" + site + "/"]), f"the browser was handed {arrived}"
-    assert about.viewable(), "the dialog closed after the address was clicked"
+    still_open = about.viewable()
+    assert still_open, "the dialog closed after the address was clicked"
 
 
 def test_alt_f4_closes_the_dialog_then_the_program(program, main, about):
     about.close_with_alt_f4()
-    assert about.gone(), "Alt+F4 left the About dialog open"
+    closed = about.gone()
+    assert closed, "Alt+F4 left the About dialog open"
     main.close_with_alt_f4()
     status = program.exit_status(timeout=10)
     assert status == 0, f"after Alt+F4 on the main window the program ended with status {status}"

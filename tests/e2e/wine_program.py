@@ -154,17 +154,19 @@ def test_the_about_dialog_title_is_whole(about, layout, scratch):
     assert 0 < ink < width - 4, f"the title's letters end at x={ink}, the dialog at {width}"
 
 
-def click_address(about, layout):
-    """A click on the address's first letters, in any font."""
+def click_address(dialog, layout):
+    """A click on the address's first letters, in any font, in the dialog's client area 'dialog'
+    (a Rect on the screen)."""
     address = layout["FrmAbout.Label3"]
-    about.click((address.x + 8, address.centre[1]))
+    driver.click_at(dialog.x + address.x + 8, dialog.y + address.centre[1])
 
 
 def test_escape_leaves_the_about_dialog_open(about, layout, browser):
+    dialog = about.geometry()
     about.activate()
     driver.keys("Escape")
     # A click on the address after Escape reaches the browser once Escape has been handled.
-    click_address(about, layout)
+    click_address(dialog, layout)
     driver.wait_until(lambda: browser.opened() or not about.viewable(), 10)
     still_open, opened = about.viewable(), browser.opened()
     assert still_open, "Escape closed the About dialog"
@@ -172,7 +174,7 @@ def test_escape_leaves_the_about_dialog_open(about, layout, browser):
 
 
 def test_the_address_reaches_the_browser_through_shellexecute(about, layout, browser, site):
-    click_address(about, layout)
+    click_address(about.geometry(), layout)
     arrived = browser.wait(10)
     # Wine's winebrowser canonicalises the address and may add the root path's slash.
     assert arrived in (["http://" + site], ["http://" + site + "/"]), f"the browser was handed {arrived}"

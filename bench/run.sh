@@ -20,8 +20,8 @@ runs=${RUNS:-15}
 if [[ -z ${BENCH_INSIDE:-} ]]; then
     (( runs >= 11 )) || { echo "bench: RUNS must be at least 11" >&2; exit 2; }
     bash "$root/scripts/deps.sh" build preview bench
-    # The tests' tree holds the layout probe; only the benchmark's targets are built.
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAR_BUILD_TESTS=ON >/dev/null
+    # Only the benchmark's targets are built, the layout probe among them; no test.
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAR_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --target lunar-calendar bare-window layout-probe firstframe
     BENCH_INSIDE=1 BENCH_BUILD_DIR="$build" exec bash "$root/scripts/with-display.sh" bash "$0" "$@"
 fi
@@ -33,7 +33,7 @@ bare=$build/bench/bare-window
 watch=$build/bench/firstframe
 
 # Where row 5 and the description label are, as the program lays them out on this very display.
-probe=$("$build/tests/layout-probe")
+probe=$("$build/layout-probe")
 row5=$(awk '$1 == "FrmMain.ListBoxLeft[5]" { printf "%d,%d", $2 + $4 / 2, $3 + $5 / 2 }' <<<"$probe")
 label=$(awk '$1 == "FrmMain.LblContent" { printf "%d,%d,%d,%d", $2, $3, $4, $5 }' <<<"$probe")
 [[ -n $row5 && -n $label ]] || { echo "bench: layout probe said: $probe" >&2; exit 1; }

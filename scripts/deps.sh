@@ -2,9 +2,16 @@
 # Installs the Debian 12 packages that the named purposes need and that are not installed yet.
 # Each purpose has its list in scripts/packages/<purpose>.txt.
 #
-#   scripts/deps.sh PURPOSE...            installs what is missing (through sudo when not root)
-#   scripts/deps.sh --check PURPOSE...    installs nothing: prints the missing packages, one a
-#                                         line, and exits 3 if there are any, 0 if there are none
+#   scripts/deps.sh PURPOSE...               installs what is missing (through sudo when not root)
+#   scripts/deps.sh --check PURPOSE...       installs nothing: prints the missing packages, one a
+#                                            line, and exits 3 if there are any, 0 if there are none
+#   scripts/deps.sh --no-install PURPOSE...  installs nothing: says which packages are missing and
+#   LUNAR_NO_INSTALL=1 scripts/deps.sh ...   exits 0, so that the script that called it goes on
+#
+# LUNAR_NO_INSTALL=1 reaches every script that calls this one (run.sh, test.sh, the packaging
+# scripts), so `LUNAR_NO_INSTALL=1 ./scripts/test.sh` builds and tests with what is there: for
+# users without sudo, and for machines that are not Debian. Without dpkg-query (not Debian) it
+# cannot tell what is installed: it says so, names the lists, and goes on without installing.
 #
 #   build           compiling the program
 #   preview         drawing the window on a virtual X screen without a display (scripts/run.sh)
@@ -20,13 +27,16 @@ set -euo pipefail
 lists=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/packages
 
 known() { (cd "$lists" && ls -- *.txt | sed 's/\.txt$//' | tr '\n' ' ' | sed 's/ $//'); }
-usage() { echo "usage: scripts/deps.sh [--check] PURPOSE... (PURPOSE: $(known))" >&2; exit "${1:-2}"; }
+usage() { echo "usage: scripts/deps.sh [--check|--no-install] PURPOSE... (PURPOSE: $(known))" >&2; exit "${1:-2}"; }
 
 check=0
+no_install=0
+[[ -n ${LUNAR_NO_INSTALL:-} && ${LUNAR_NO_INSTALL:-} != 0 ]] && no_install=1
 purposes=()
 for argument in "$@"; do
     case $argument in
         --check) check=1 ;;
+        --no-install) no_install=1 ;;
         -h|--help) usage 0 ;;
         -*) echo "deps.sh: unknown option $argument" >&2; usage ;;
         *) purposes+=("$argument") ;;
@@ -45,6 +55,13 @@ done
 
 # Every package named in the lists, once, in the order of the lists; '#' starts a comment.
 mapfile -t wanted < <(awk '{ sub(/#.*/, ""); for (i = 1; i <= NF; i++) if (!seen[$i]++) print $i }' "${files[@]}")
+
+if ! command -v dpkg-query >/dev/null; then
+    echo "deps.sh: this is not a Debian system (no dpkg-query), so nothing is checked or installed." >&2
+    echo "deps.sh: install the equivalents of these Debian packages yourself: ${wanted[*]}" >&2
+    echo "deps.sh: (listed in scripts/packages/: ${purposes[*]/%/.txt}); going on" >&2
+    exit 0
+fi
 # One dpkg-query for all of them; it says nothing on stdout of a package it has never seen.
 installed=" $(dpkg-query -W -f='${Package} ${Status}\n' -- "${wanted[@]}" 2>/dev/null |
     awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }' || true)"
@@ -59,6 +76,10 @@ if [[ $check == 1 ]]; then
     exit 3
 fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ $no_install == 1 ]]; then
+    echo "deps.sh: missing, not installed (LUNAR_NO_INSTALL or --no-install): ${missing[*]}; going on" >&2
+    exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=()

@@ -26,16 +26,11 @@ options = parser.parse_args()
 layout = driver.layout()
 with driver.Program() as program:
     main = program.main_window()
-    if main is None:
-        sys.exit("pictures: the calendar window did not appear")
     main.placed()
     main.click(layout[f"FrmMain.ListBoxLeft[{options.day}]"])
     if options.about:
         main.click(layout["FrmMain.Button1"])
-        about = program.about_window()
-        if about is None:
-            sys.exit("pictures: the About dialog did not appear")
-        about.placed()
+        program.about_window().placed()
     driver.screenshot(options.output, driver.on_screen(main.frame().geometry()))
 # Small files: the pictures are for the README.
 subprocess.run(["convert", options.output, "+dither", "-colors", "64", "-strip", "-define", "png:compression-level=9",

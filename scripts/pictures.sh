@@ -16,7 +16,7 @@ if [[ -z ${PICTURES_INSIDE:-} ]]; then
     PICTURES_INSIDE=1 SCREEN_SIZE=2560x2048x24 exec bash "$root/scripts/with-display.sh" bash "$0" "$out"
 fi
 
-export LUNAR_PROGRAM=$build/lunar-calendar LUNAR_PROBE=$build/tests/layout-probe
+export LUNAR_PROGRAM=$build/lunar-calendar LUNAR_PROBE=$build/layout-probe
 mkdir -p "$out/looks"
 bash "$root/scripts/desktop-setup.sh" qt /usr/bin/python3 "$root/scripts/pictures.py" --day 5 "$out/screenshot.png"
 for setup in $(bash "$root/scripts/desktop-setup.sh" --list); do

@@ -6,5 +6,5 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 output=$(realpath -m "${1:?usage: screenshot.sh OUTPUT.png [DAY]}")
 
-LUNAR_PROGRAM=$build/lunar-calendar LUNAR_PROBE=$build/tests/layout-probe \
+LUNAR_PROGRAM=$build/lunar-calendar LUNAR_PROBE=$build/layout-probe \
     exec bash "$root/scripts/with-display.sh" /usr/bin/python3 "$root/scripts/pictures.py" --day "${2:-5}" "$output"

@@ -12,7 +12,7 @@ bash "$root/scripts/deps.sh" build test
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-    -DLUNAR_WARNINGS_AS_ERRORS="$werror" ${CMAKE_ARGS:-}
+    -DLUNAR_BUILD_TESTS=ON -DLUNAR_WARNINGS_AS_ERRORS="$werror" ${CMAKE_ARGS:-}
 cmake --build "$build"
 
 bash "$root/scripts/with-display.sh" \

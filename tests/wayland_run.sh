@@ -4,8 +4,9 @@
 #   bash tests/wayland_run.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR APPLICATION_ID
 #       Starts the real program and follows its Wayland requests (WAYLAND_DEBUG): the window gets
 #       its title and the application id as app_id, is configured at the designed client size
-#       716x429 and shows a first frame; the program keeps running for a few seconds and then
-#       ends on SIGTERM, without a crash or a message. (Nothing outside the client can close a
+#       716x429 and shows a first frame; the program goes on running until it has read the
+#       compositor's answer to that frame (the frame callback) and then ends on SIGTERM, without a
+#       crash or a message. (Nothing outside the client can close a
 #       Wayland window; wayland_tst closes it from inside and checks the exit status 0.)
 #   bash tests/wayland_run.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR APPLICATION_ID -- COMMAND [ARGS...]
 #       Runs COMMAND under the compositor and returns its status (used for the wayland_tst Qt test,
@@ -96,7 +97,18 @@ grep -qE -- 'xdg_surface@[0-9]+\.set_window_geometry\(0, 0, 716, 429\)' <<<"$req
 sed -n '/ack_configure/,$p' "$log" | grep -q -- '-> wl_surface@[0-9]*\.attach(wl_buffer@' ||
     fail "the window showed no frame"
 
-sleep 3
+# The program goes on after its first frame: the compositor answers the frame with the frame
+# callback's done event, which the log shows once the program has dispatched it.
+first_frame_answered() {
+    sed -n '/ack_configure/,$p' "$log" | sed -n '/-> wl_surface@[0-9]*\.attach(wl_buffer@/,$p' |
+        grep -q 'wl_callback@[0-9]*\.done('
+}
+for _ in $(seq 100); do
+    first_frame_answered && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+first_frame_answered || fail "the program did not read the compositor's answer to its first frame"
 if kill -0 "$pid" 2>/dev/null; then
     kill -TERM "$pid"
     status=""

@@ -34,7 +34,8 @@ private Q_SLOTS:
         QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
         QCOMPARE(FrmMain->windowHandle()->title(), FrmMain->windowTitle());
         // The compositor's first configure event must not have changed the designed client size.
-        QTest::qWait(200);
+        // Qt's Wayland plugin applies the first configure before it exposes the window, so the
+        // exposure that initTestCase waited for comes after any resize the configure brought.
         QCOMPARE(FrmMain->size(), QSize(716, 429));
         QCOMPARE(FrmMain->windowHandle()->size(), QSize(716, 429));
     }

@@ -14,7 +14,7 @@
 # --out   where screenshots and logs go (default: wine-test beside the program)
 # --site  the web address the program was built with (default: read from build.sh's build tree,
 #         else lunarcalendar.example)
-# Prints ok/FAIL per check and exits 1 if any failed.
+# Prints each check (a pytest test) as it passes or fails, and exits non-zero if any failed.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -60,13 +60,13 @@ if [[ $arch == i686 ]]; then
     exit "$static"
 fi
 
-# --- the program under Wine, on a private X display (tests/e2e/wine_program.py) ---------------
+# --- the program under Wine, on a private X display (tests/e2e/wine_program.py, with pytest) ---
 # Where to click comes from the program's layout probe, built for Linux from the same sources.
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { echo "FAIL: could not build the layout probe in $build"; exit 1; }
-LUNAR_EXE=$exe LUNAR_PROBE=$build/tests/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
-    timeout 600 bash "$root/scripts/with-display.sh" /usr/bin/python3 "$root/tests/e2e/wine_program.py"
+LUNAR_EXE=$exe LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
+    timeout 600 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "$root/tests/e2e/wine_program.py"
 running=$?
 [[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 10 minutes"
 ((static == 0 && running == 0))

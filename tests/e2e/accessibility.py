@@ -1,67 +1,81 @@
-#!/usr/bin/python3
 """The running program read the way a screen reader reads it, over AT-SPI: the window, the day
 list with its dates and moon phases, the advice and its change announced, "?" by its spoken name,
 and in the About dialog the history and the web address."""
 
-import driver
-from driver import Checks, Program
+import pytest
 
-driver.require("xdotool")
-site = driver.setting("LUNAR_SITE")
-checks = Checks()
+import driver
+
+pytestmark = pytest.mark.tools("xdotool")
+
 DAY1 = "Неблагоприятный день для посева, посадки и пересадки растений."
 DAY5 = "Сегодня рекомендуется осуществить полив комнатных растений."
 
 
-def read_the_calendar(app):
-    window = app.find("frame", driver.TITLE)
-    if not checks.check(window is not None, "its window is a frame named after its title"):
-        return None
-    days = window.find("list", "Март 2011")
-    if checks.check(days is not None, "the day list reads as a list named 'Март 2011'"):
-        items = days.children()
-        checks.check([item.name for item in items] == [str(n) for n in range(1, 32)], "its items are named 1..31")
-        spoken = {int(item.name): item.description for item in items if item.name.isdigit()}
-        for day, description in [(1, "вторник, 1 марта 2011"), (4, "пятница, 4 марта 2011, новолуние"),
-                                 (19, "суббота, 19 марта 2011, полнолуние"), (31, "четверг, 31 марта 2011")]:
-            checks.check(spoken.get(day) == description, f"day {day} is described as {spoken.get(day)!r}")
-    return window
+@pytest.fixture(scope="module")
+def heard(accessibility):
+    """The names of the nodes that announced a change of name. Listening starts before any
+    program of this file starts: the program learns at its start what is listened for."""
+    return driver.listen("object:property-change:accessible-name")
 
 
-def read_the_about_dialog(app, program):
-    about = app.find(("dialog", "frame"), driver.ABOUT_TITLE)
-    if not checks.check(about is not None, "the About dialog reads as 'О программе'"):
-        return
-    history = about.find("text", "История изменений")
-    text = history.text() if history is not None else ""
-    checks.check(text.startswith("1.003 (16.02.2011) - Исправлены небольшие ошибки"), "the history is readable")
-    checks.check(about.find("label", site) is not None, f"the address {site} is readable")
-    ok = about.find("push button", "OK")
-    if checks.check(ok is not None, "OK is a button named 'OK'"):
-        ok.press()
-        checks.check(program.about_window(timeout=0).gone(), "pressing OK closes the dialog")
+@pytest.fixture
+def window(heard, app):
+    """The main window, read as a frame named after its title."""
+    return app.find("frame", driver.TITLE)
 
 
-with driver.AccessibilityBus():
-    # Listening from before the start: the program learns at its start what is listened for.
-    heard = driver.listen("object:property-change:accessible-name")
-    with Program(accessible=True) as program:
-        app = driver.accessible_program(program)
-        if checks.check(app is not None, "the program is on the accessibility bus"):
-            window = read_the_calendar(app)
-        if app is not None and window is not None:
-            advice = window.find("label")
-            checks.check(advice is not None and advice.name == DAY1, "the advice of day 1 is readable")
-            question = window.find("push button", "О программе")
-            checks.check(question is not None, "'?' is spoken as 'О программе'")
+@pytest.fixture
+def about(app, window):
+    window.find("push button", "О программе").click()
+    return app.find(("dialog", "frame"), driver.ABOUT_TITLE)
 
-            # A change of day is announced: the advice's name changes and the bus carries the event.
-            program.main_window().activate()
-            driver.keys("Home", "Down", "Down", "Down", "Down")
-            checks.check(driver.pump_until(lambda: DAY5 in heard), "the change to day 5 was announced")
-            checks.check(driver.wait_until(lambda: advice.name == DAY5), "after choosing day 5 its advice is readable")
 
-            if question is not None:
-                question.click()
-                read_the_about_dialog(app, program)
-checks.finish()
+def test_the_day_list_reads_as_a_list_of_the_days_of_march(window):
+    items = window.find("list", "Март 2011").children()
+    names = [item.name for item in items]
+    assert names == [str(n) for n in range(1, 32)], f"the list's items are named {names}"
+
+
+@pytest.mark.parametrize("day, description", [
+    pytest.param(1, "вторник, 1 марта 2011", id="1"),
+    pytest.param(4, "пятница, 4 марта 2011, новолуние", id="4-new-moon"),
+    pytest.param(19, "суббота, 19 марта 2011, полнолуние", id="19-full-moon"),
+    pytest.param(31, "четверг, 31 марта 2011", id="31"),
+])
+def test_a_day_is_described_by_its_date_and_moon_phase(window, day, description):
+    item = window.find("list", "Март 2011").find("list item", str(day))
+    assert item.description == description
+
+
+def test_the_advice_is_readable(window):
+    advice = window.find("label")
+    assert advice.name == DAY1
+
+
+def test_the_question_mark_is_spoken_as_about(window):
+    window.find("push button", "О программе")  # raises NotFound when it is spoken otherwise
+
+
+def test_a_change_of_day_is_announced(program, window, heard):
+    advice = window.find("label")
+    program.main_window().activate()
+    driver.keys("Home", "Down", "Down", "Down", "Down")
+    assert driver.pump_until(lambda: DAY5 in heard), f"the announcements heard: {heard}"
+    assert driver.wait_until(lambda: advice.name == DAY5), f"after choosing day 5 the advice reads {advice.name!r}"
+
+
+def test_the_history_is_readable(about):
+    text = about.find("text", "История изменений").text()
+    assert text.startswith("1.003 (16.02.2011) - Исправлены небольшие ошибки"), f"the history reads {text!r}"
+
+
+def test_the_address_is_readable(about, site):
+    about.find("label", site)  # raises NotFound, naming what is readable instead
+
+
+def test_ok_is_a_button_that_closes_the_dialog(program, about):
+    dialog = program.about_window()
+    about.find("push button", "OK").press()
+    closed = dialog.gone()
+    assert closed, "pressing OK left the About dialog open"

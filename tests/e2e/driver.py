@@ -1,10 +1,14 @@
 """The one driver of the end-to-end tests: starts the real program, finds its windows and
 widgets by what they are, clicks and types as a user would, waits on conditions, and stands in
-for the browser.
+for the browser. The tests themselves are pytest files beside it; conftest.py holds their fixtures.
 
 Widgets are found by their accessible role and name over AT-SPI (what a screen reader reads), or,
 where no accessibility bus reaches the program (Wine), by the program's own layout probe
-(layout_probe.cpp) run in the same environment. Nothing here depends on a font or a scale.
+(app/layout_probe.cpp) run in the same environment. Nothing here depends on a font or a scale.
+
+Whatever is looked up - a window, a component of the layout, a node of the accessibility tree -
+is returned or raises NotFound, which says what was looked for, where, and what was there instead.
+What the surroundings lack (a setting, the accessibility bus) raises Unavailable.
 
 The tests run inside scripts/with-display.sh (an X server, a window manager, a session bus) and
 take their settings from the environment that CTest gives them:
@@ -12,74 +16,63 @@ take their settings from the environment that CTest gives them:
     LUNAR_SITE      its web address       LUNAR_SCRATCH  a folder of the test's own
 """
 
+import glob
 import os
 import re
 import shutil
 import subprocess
-import sys
 import time
 from typing import NamedTuple
 
 TITLE = "Лунный календарь посадок на март 2011"
 ABOUT_TITLE = "О программе"
-SKIPPED = 77
 
 
-# --- Reporting ---------------------------------------------------------------------------------
+# --- What is missing ---------------------------------------------------------------------------
 
-class Checks:
-    """ok/FAIL lines, one a check, and the test's exit status at the end."""
-
-    def __init__(self):
-        self.failures = []
-
-    def check(self, condition, what):
-        print(("ok: " if condition else "FAIL: ") + what, flush=True)
-        if not condition:
-            self.failures.append(what)
-        return bool(condition)
-
-    def fail(self, what):
-        return self.check(False, what)
-
-    def finish(self):
-        print("%d failed" % len(self.failures))
-        sys.exit(1 if self.failures else 0)
+class NotFound(LookupError):
+    """A window, a component or a node that is not there: the message says what was looked for,
+    where, and what was there instead."""
 
 
-def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIPPED)
+class Unavailable(RuntimeError):
+    """Something the run needs from its surroundings is missing: a setting, the accessibility bus."""
 
 
 def setting(name):
     value = os.environ.get(name)
     if not value:
-        skip("%s is not set (the tests run through ctest)" % name)
+        raise Unavailable("%s is not set (the tests run through ctest)" % name)
     return value
 
 
-def scratch_folder():
-    """The test's own folder, emptied."""
-    folder = setting("LUNAR_SCRATCH")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    return folder
+def missing_tools(*tools):
+    return [tool for tool in tools if shutil.which(tool) is None]
 
 
-def require(*tools):
-    for tool in tools:
-        if shutil.which(tool) is None:
-            skip("%s is missing (scripts/packages/test.txt)" % tool)
-    if not os.environ.get("DISPLAY"):
-        skip("no X display (run the tests through scripts/with-display.sh)")
+def listing(items, limit=60):
+    """Items for a message: a run of five or more of a kind ("list item '1'", "list item '2'"...;
+    the kind is what comes before a quote or a bracket) as its first and last, and no more than
+    'limit' entries in all."""
+    runs = []
+    for item in items:
+        kind = re.split(r"['\[]", item, maxsplit=1)[0]
+        if runs and runs[-1][0] == kind:
+            runs[-1][1].append(item)
+        else:
+            runs.append((kind, [item]))
+    entries = []
+    for _, run_items in runs:
+        entries += run_items if len(run_items) < 5 else ["%s ... %s (%d)" % (run_items[0], run_items[-1], len(run_items))]
+    shown = ", ".join(entries[:limit])
+    return (shown + ", ... (%d more)" % (len(entries) - limit)) if len(entries) > limit else (shown or "nothing")
 
 
 # --- Waiting -----------------------------------------------------------------------------------
 
 def wait_until(condition, timeout=10.0, interval=0.05):
     """Calls condition() until it returns something true, or the time is up; returns its last
-    value either way."""
+    value either way. The time is a limit for a condition that never comes, never a pause."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -163,6 +156,12 @@ def screenshot(path, area=None):
     run("import", "-window", "root", *crop, path)
 
 
+def visible_titles():
+    """The titles of the visible windows that have one."""
+    ids = run("xdotool", "search", "--onlyvisible", "--name", ".").split()
+    return [title for title in (run("xdotool", "getwindowname", wid).strip() for wid in ids) if title]
+
+
 class Window:
     """A top-level X window of the program, and the frame the window manager put around it."""
 
@@ -174,11 +173,14 @@ class Window:
 
     @classmethod
     def find(cls, title, timeout=10.0):
-        """The visible window with exactly this title, or None."""
+        """The visible window with exactly this title, once there is one."""
         pattern = "^" + re.escape(title) + "$"
         found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", pattern).split(),
                            timeout)
-        return cls(found[0]) if found else None
+        if not found:
+            raise NotFound("no visible window titled %r on the display after %g s; the visible windows: %s"
+                           % (title, timeout, listing(repr(t) for t in visible_titles())))
+        return cls(found[0])
 
     def _info(self, *options):
         return run("xwininfo", "-id", self.id, *options)
@@ -187,7 +189,7 @@ class Window:
         """Where the client area lies on the screen."""
         info = self._info()
         if not info:
-            return None
+            raise NotFound("window %s is no longer on the display" % self.id)
         number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
         return Rect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
                     number("Height"))
@@ -210,6 +212,7 @@ class Window:
         return "IsViewable" in self._info()
 
     def gone(self, timeout=5.0):
+        """Whether the window is no longer shown, once it is not (or the time is up)."""
         return wait_until(lambda: not self.viewable(), timeout)
 
     def activate(self):
@@ -308,6 +311,10 @@ class Program:
         return self
 
     def __exit__(self, *exc):
+        self.stop()
+
+    def stop(self):
+        """Ends the program if it still runs."""
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -317,6 +324,24 @@ class Program:
                 self.process.wait()
         if self.log:
             self.log.close()
+            self.log = None
+
+    def processes(self):
+        """The process started and all its descendants (the program itself under a wrapper)."""
+        parents = {}
+        for stat in glob.glob("/proc/[0-9]*/stat"):
+            try:
+                with open(stat) as f:
+                    fields = f.read().rpartition(")")[2].split()
+            except OSError:
+                continue
+            parents.setdefault(int(fields[1]), []).append(int(stat.split("/")[2]))
+        found, todo = set(), [self.process.pid]
+        while todo:
+            pid = todo.pop()
+            found.add(pid)
+            todo.extend(child for child in parents.get(pid, ()) if child not in found)
+        return found
 
     def main_window(self, timeout=20.0):
         return Window.find(TITLE, timeout)
@@ -325,7 +350,8 @@ class Program:
         return Window.find(ABOUT_TITLE, timeout)
 
     def exit_status(self, timeout=10.0):
-        """The exit status once the program has ended, or None if it still runs."""
+        """The exit status once the program has ended, or None if it still runs when the time is
+        up."""
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -334,15 +360,25 @@ class Program:
 
 # --- The program's own layout ------------------------------------------------------------------
 
+class Layout(dict):
+    """{"FrmMain.Button1": Rect, "FrmMain.ListBoxLeft[4]": Rect, ...}; a name the probe did not
+    print raises NotFound."""
+
+    def __missing__(self, name):
+        raise NotFound("the layout probe printed no component %r; it printed: %s" % (name, listing(self)))
+
+
 def layout(env=None):
     """Where the program lays out its named components in this environment, from its layout
-    probe: {"FrmMain.Button1": Rect, "FrmMain.ListBoxLeft[4]": Rect, ...} in the screen's pixels,
-    relative to each window's client area."""
+    probe, in the screen's pixels relative to each window's client area."""
     environment = dict(os.environ, QT_QPA_PLATFORM="xcb", **(env or {}))
-    output = subprocess.run([setting("LUNAR_PROBE")], env=environment, capture_output=True, text=True,
-                            check=True).stdout
-    places = {}
-    for line in output.splitlines():
+    probe = setting("LUNAR_PROBE")
+    result = subprocess.run([probe], env=environment, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise RuntimeError("the layout probe %s failed with status %d: %s" % (probe, result.returncode,
+                                                                              result.stderr.strip()))
+    places = Layout()
+    for line in result.stdout.splitlines():
         name, *numbers = line.split()
         places[name] = Rect(*map(int, numbers))
     return places
@@ -350,27 +386,21 @@ def layout(env=None):
 
 # --- Accessibility (AT-SPI) --------------------------------------------------------------------
 
-class AccessibilityBus:
+def start_accessibility_bus():
     """at-spi2-core's accessibility bus, which the session bus starts on the first request for
     org.a11y.Bus, as on a desktop, and keeps for the rest of the session. Qt finds it that way;
     it must not be handed AT_SPI_BUS_ADDRESS."""
-
-    def __enter__(self):
-        global pyatspi
-        try:
-            import pyatspi
-        except ImportError:
-            skip("python3-pyatspi is missing (run the tests with Debian's /usr/bin/python3)")
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        ready = wait_until(lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, 5)
-        if not ready:
-            skip("the accessibility bus did not start (at-spi2-core)")
-        return self
-
-    def __exit__(self, *exc):
-        pass
+    global pyatspi
+    try:
+        import pyatspi
+    except ImportError:
+        raise Unavailable("python3-pyatspi is missing (run the tests with Debian's /usr/bin/python3)")
+    os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+    ready = wait_until(lambda: subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+         "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, 5)
+    if not ready:
+        raise Unavailable("the accessibility bus did not start (at-spi2-core)")
 
 
 class Accessible:
@@ -388,26 +418,23 @@ class Accessible:
     def description(self):
         return self.node.description
 
+    def __str__(self):
+        return describe(self.node)
+
     def children(self):
         return [Accessible(self.node.getChildAtIndex(i), self.program) for i in range(self.node.childCount)]
 
     def find(self, role, name=None, timeout=10.0):
         """The first node below this one with the role ("push button", "list item"...; or any of a
-        tuple of roles) and, when given, the name; None when none appears in time."""
+        tuple of roles) and, when given, the name, once there is one."""
         roles = role if isinstance(role, tuple) else (role,)
-
-        def search(node, depth=0):
-            if node is None or depth > 30:
-                return None
-            if node.getRoleName() in roles and (name is None or node.name == name):
-                return node
-            for i in range(node.childCount):
-                found = search(node.getChildAtIndex(i), depth + 1)
-                if found is not None:
-                    return found
-            return None
-        found = wait_until(lambda: search(self.node), timeout)
-        return Accessible(found, self.program) if found is not None else None
+        found = wait_until(lambda: next((node for node in descendants(self.node) if node.getRoleName() in roles
+                                         and (name is None or node.name == name)), None), timeout)
+        if found is None:
+            wanted = " or ".join(roles) + ("" if name is None else " named %r" % name)
+            raise NotFound("no %s below %s after %g s; below it: %s"
+                           % (wanted, self, timeout, listing(describe(node) for node in descendants(self.node))))
+        return Accessible(found, self.program)
 
     def rect(self):
         """Where the node lies on the screen, in the screen's pixels (Qt 6.4 reports
@@ -425,17 +452,40 @@ class Accessible:
         self.node.queryAction().doAction(0)
 
 
+def descendants(node, depth=30):
+    """The nodes below 'node', depth first."""
+    for i in range(node.childCount if node is not None and depth > 0 else 0):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield child
+            yield from descendants(child, depth - 1)
+
+
+def describe(node):
+    try:
+        return "%s %r" % (node.getRoleName(), node.name)
+    except Exception as error:  # a node whose program has gone
+        return "a node that no longer answers (%s)" % error
+
+
+def applications():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return [app for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)) if app is not None]
+
+
 def accessible_program(program, timeout=20.0):
-    """The program's root node on the accessibility bus, once it is there."""
+    """The program's root node on the accessibility bus, once it is there: named lunar-calendar
+    and run by the process started (or, under a wrapper, one of its descendants)."""
     def find():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "lunar-calendar":
-                return app
-        return None
+        pids = program.processes()
+        return next((app for app in applications() if app.name == "lunar-calendar"
+                     and app.get_process_id() in pids), None)
     app = wait_until(find, timeout)
-    return Accessible(app, program) if app is not None else None
+    if app is None:
+        raise NotFound("lunar-calendar (process %d) is not on the accessibility bus after %g s; the bus has: %s"
+                       % (program.process.pid, timeout,
+                          listing("%r (process %d)" % (a.name, a.get_process_id()) for a in applications())))
+    return Accessible(app, program)
 
 
 def listen(event_type):

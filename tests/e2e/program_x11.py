@@ -1,100 +1,154 @@
-#!/usr/bin/python3
 """The real program in a real X11 window, used as a user would: its designed place, days chosen
 with the mouse, command-line arguments that change nothing, the About dialog with its web address,
 Alt+F4 and the title-bar button, the exit status, and a start without a display."""
 
 import os
 import subprocess
+from types import SimpleNamespace
+
+import pytest
 
 import driver
-from driver import Checks, Program, Window
 
-driver.require("xdotool", "xwininfo", "xprop", "import", "compare")
-scratch = driver.scratch_folder()
-site = driver.setting("LUNAR_SITE")
-checks = Checks()
-browser = driver.Browser(scratch)
-layout = driver.layout()
+pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop", "import", "compare")
+
+DESIGNED_FRAME = (268, 195)
+NEW_MOON = "Новолуние. Растениями не занимаемся."
 
 
-with driver.AccessibilityBus(), Program(browser=browser, accessible=True) as program:
+@pytest.fixture
+def calendar(program, app):
+    """The main window: its X window, its client area and frame once placed, and its nodes."""
     main = program.main_window()
-    if main is None:
-        checks.fail("the main window appeared")
-        checks.finish()
     client, frame = main.placed()
-    checks.check((frame.x, frame.y) == (268, 195), f"frame at 268,195 ({frame})")
-    checks.check((client.width, client.height) == layout["FrmMain"][2:], f"client area {client}")
-    checks.check("16" in main.icon_sizes(), "the window carries the program's icon")
-    main.screenshot(os.path.join(scratch, "start.png"))
-
-    app = driver.accessible_program(program)
     window = app.find("frame", driver.TITLE)
-    advice = window.find("label")
-    start_text = advice.name
-    days = window.find("list", "Март 2011")
-    days.find("list item", "4").click()
-    checks.check(driver.wait_until(lambda: advice.name == "Новолуние. Растениями не занимаемся."),
-                 "a click on day 4 shows the new moon's advice")
-    days.find("list item", "1").click()
-    checks.check(driver.wait_until(lambda: advice.name == start_text), "day 1 shows the advice shown at start")
+    return SimpleNamespace(window=main, client=client, frame=frame, node=window, advice=window.find("label"),
+                           days=window.find("list", "Март 2011"))
 
-    # The About dialog, opened with "?" and closed with Alt+F4.
-    app.find("push button", "О программе").click()
-    about = program.about_window()
-    if checks.check(about is not None, "? opens the About dialog"):
-        dialog, dialog_frame = about.placed()
-        checks.check((dialog.width, dialog.height) == layout["FrmAbout"][2:],
-                     f"the dialog is {dialog.width}x{dialog.height}, as its texts need here")
-        centred = (frame.x + (client.width - dialog.width) // 2, frame.y + (client.height - dialog.height) // 2)
-        checks.check((dialog_frame.x, dialog_frame.y) == centred,
-                     f"the dialog's frame is centred at {centred} ({dialog_frame})")
-        driver.keys("Escape")
-        checks.check(not about.gone(timeout=0.5), "Escape leaves the dialog open")
-        # The calendar takes no input meanwhile.
-        days.find("list item", "19").click()
-        checks.check(not driver.wait_until(lambda: advice.name != start_text, 0.5),
-                     "a click on the calendar while the dialog is up changes nothing")
 
-        app.find("label", site).click()
-        checks.check(browser.wait() == ["http://" + site], "the address went to the browser as http://" + site)
-        checks.check(about.viewable(), "the dialog stays open after the address")
-        about.close_with_alt_f4()
-        checks.check(about.gone(), "Alt+F4 closes the dialog")
+@pytest.fixture
+def about(program, app, calendar):
+    """The About dialog, opened with "?": its X window and its client area and frame once placed."""
+    calendar.node.find("push button", "О программе").click()
+    window = program.about_window()
+    client, frame = window.placed()
+    node = app.find(("dialog", "frame"), driver.ABOUT_TITLE)
+    return SimpleNamespace(window=window, client=client, frame=frame, node=node,
+                           history=node.find("text", "История изменений"))
 
-        # Once more, closed with the close button of its title bar.
-        app.find("push button", "О программе").click()
-        about = program.about_window()
-        if checks.check(about is not None, "? opens the About dialog again"):
-            about.placed()
-            about.click_close_button()
-            checks.check(about.gone(), "the title-bar button closes the dialog")
 
-    main.close_with_alt_f4()
+def handled_so_far(about):
+    """Waits until the program has handled every input sent so far: a key typed into the history
+    after them shows there (input is handled in order). Ends early when the dialog has gone."""
+    history = about.history
+    before = history.text()
+    history.click()
+    driver.keys("x")
+    driver.wait_until(lambda: history.text() != before or not about.window.viewable())
+    return history.text() != before
+
+
+def test_window_opens_at_its_designed_place_and_size(calendar, layout):
+    assert (calendar.frame.x, calendar.frame.y) == DESIGNED_FRAME, f"the frame is at {calendar.frame}"
+    assert calendar.client[2:] == layout["FrmMain"][2:], f"the client area is {calendar.client}"
+
+
+def test_window_carries_the_program_icon(calendar):
+    sizes = calendar.window.icon_sizes()
+    assert "16" in sizes, f"the window's icons are {sizes} pixels wide"
+
+
+def test_a_click_on_a_day_shows_its_advice(calendar):
+    start_text = calendar.advice.name
+    calendar.days.find("list item", "4").click()
+    assert driver.wait_until(lambda: calendar.advice.name == NEW_MOON), \
+        f"after a click on day 4 the advice reads {calendar.advice.name!r}"
+    calendar.days.find("list item", "1").click()
+    assert driver.wait_until(lambda: calendar.advice.name == start_text), \
+        f"after a click on day 1 the advice reads {calendar.advice.name!r}, not the one shown at start"
+
+
+def test_about_dialog_fits_its_texts_and_is_centred(calendar, about, layout):
+    assert about.client[2:] == layout["FrmAbout"][2:], \
+        f"the dialog is {about.client.width}x{about.client.height}, its texts need {layout['FrmAbout']}"
+    main = calendar.frame
+    centred = (main.x + (calendar.client.width - about.client.width) // 2,
+               main.y + (calendar.client.height - about.client.height) // 2)
+    assert (about.frame.x, about.frame.y) == centred, f"the dialog's frame is {about.frame}, centred is {centred}"
+
+
+def test_escape_leaves_the_about_dialog_open(about):
+    about.history.click()
+    driver.keys("Escape")
+    handled = handled_so_far(about)
+    still_open = about.window.viewable()
+    assert still_open, "Escape closed the About dialog"
+    assert handled, "a key typed into the history after Escape did not show there"
+
+
+def test_the_calendar_takes_no_clicks_while_the_dialog_is_up(calendar, about):
+    start_text = calendar.advice.name
+    calendar.days.find("list item", "19").click()
+    handled = handled_so_far(about)
+    advice = calendar.advice.name
+    assert handled, "a key typed into the history after the click did not show there"
+    assert advice == start_text, f"a click on day 19 behind the dialog changed the advice to {advice!r}"
+
+
+def test_the_address_goes_to_the_browser(about, browser, site):
+    about.node.find("label", site).click()
+    opened = browser.wait()
+    assert opened == ["http://" + site], f"the browser was asked to open {opened}"
+    handled = handled_so_far(about)
+    still_open = about.window.viewable()
+    assert still_open, "the About dialog closed after its address was clicked"
+    assert handled, "a key typed into the history after the address did not show there"
+
+
+@pytest.mark.parametrize("close", [
+    pytest.param(driver.Window.close_with_alt_f4, id="alt-f4"),
+    pytest.param(driver.Window.click_close_button, id="title-bar-button"),
+])
+def test_the_about_dialog_closes_and_opens_again(program, calendar, about, close):
+    close(about.window)
+    closed = about.window.gone()
+    assert closed, "the About dialog is still shown"
+    calendar.node.find("push button", "О программе").click()
+    program.about_window()  # raises NotFound when it does not open again
+
+
+def test_alt_f4_ends_the_program_with_status_0(program, calendar):
+    calendar.window.close_with_alt_f4()
     status = program.exit_status()
-    checks.check(status == 0, f"Alt+F4 on the main window ends the program with status 0 ({status})")
+    assert status == 0, f"the program ended with status {status}"
 
-# Qt's own options and anything else on the command line change nothing.
-stylesheet = os.path.join(scratch, "red.qss")
-with open(stylesheet, "w") as out:
-    out.write("* { background: red; color: yellow; font-size: 30px; }\n")
-arguments = ["-reverse", "-qwindowtitle", "Другое", "-style", "windows", "-stylesheet", stylesheet,
-             "-qwindowgeometry", "200x100+0+0", "-geometry", "200x100+0+0", "--help", "extra"]
-with Program(args=arguments, browser=browser, accessible=True) as program:
-    main = program.main_window()
-    if checks.check(main is not None, "with arguments the window appears under its own title"):
-        client_with, frame_with = main.placed()
-        checks.check((frame_with.x, frame_with.y, client_with.width, client_with.height) == (268, 195, *client[2:]),
-                     f"arguments leave the place and the size ({client_with})")
-        main.screenshot(os.path.join(scratch, "start-with-arguments.png"))
-        checks.check(driver.same_picture(os.path.join(scratch, "start.png"), os.path.join(scratch, "start-with-arguments.png")),
-                     "arguments change nothing shown")
+
+def test_arguments_change_nothing(start, browser, scratch):
+    """Qt's own options and anything else on the command line."""
+    def session(*arguments):
+        program = start(args=arguments, browser=browser)
+        main = program.main_window()
+        client, frame = main.placed()
+        picture = os.path.join(scratch, "start-with-arguments.png" if arguments else "start.png")
+        main.screenshot(picture)
         main.close_with_alt_f4()
-        checks.check(program.exit_status() == 0, "with arguments it ends with status 0")
+        status = program.exit_status()
+        assert status == 0, f"with the arguments {arguments} the program ended with status {status}"
+        return (frame.x, frame.y, client.width, client.height), picture
 
-# Without any display.
-environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-result = subprocess.run([driver.setting("LUNAR_PROGRAM")], env=environment, capture_output=True, text=True, timeout=30)
-checks.check(result.returncode == 1 and "no graphical display" in result.stderr,
-             f"without a display it says so and exits 1 ({result.returncode}, {result.stderr.strip()!r})")
-checks.finish()
+    place, picture = session()
+    stylesheet = os.path.join(scratch, "red.qss")
+    with open(stylesheet, "w") as out:
+        out.write("* { background: red; color: yellow; font-size: 30px; }\n")
+    place_with, picture_with = session(
+        "-reverse", "-qwindowtitle", "Другое", "-style", "windows", "-stylesheet", stylesheet,
+        "-qwindowgeometry", "200x100+0+0", "-geometry", "200x100+0+0", "--help", "extra")
+    assert place_with == place, f"with arguments the window is {place_with} (x, y, width, height), not {place}"
+    assert driver.same_picture(picture, picture_with), f"with arguments the window looks otherwise: {picture_with}"
+
+
+def test_without_a_display_it_says_so_and_exits_1(program_path):
+    environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    result = subprocess.run([program_path], env=environment, capture_output=True, text=True, timeout=30)
+    assert (result.returncode, "no graphical display" in result.stderr) == (1, True), \
+        f"without a display it exited {result.returncode} and said {result.stderr.strip()!r}"

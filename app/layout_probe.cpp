@@ -5,8 +5,8 @@
 //     FrmMain.Button1 687 2 27 48
 //     FrmMain.ListBoxLeft[5] 3 111 150 14       the row showing "5"
 //     FrmAbout.Label3 16 56 130 16
-// The end-to-end tests and the benchmark find the places to click here, so no font or scale is
-// written into them.
+// The end-to-end tests, the benchmark and the pictures (scripts/pictures.py) find the places to
+// click here, so no font or scale is written into them.
 
 #include "app/startup.h"
 #include "forms/frm_about.h"

@@ -1,0 +1,164 @@
+"""What the end-to-end tests share: the settings CTest hands them, a scratch folder for each test,
+the browser stand-in, the accessibility bus, and the real program, started for a test and always
+stopped after it (driver.py does the talking to the program).
+
+A test that cannot run here (a tool, a setting, the display or the accessibility bus is missing)
+is skipped with the reason. When nothing in a file ran (all of it skipped, or nothing selected by
+-k), pytest ends with 77, which CTest reports as skipped rather than passed.
+
+    @pytest.mark.tools("xdotool", ...)    the programs a test (or with pytestmark, a file) needs
+"""
+
+import contextlib
+import os
+import re
+import shutil
+
+import pytest
+
+import driver
+
+SKIPPED = 77
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "tools(*names): programs the test needs on PATH; skipped without them")
+
+
+_passed = []
+
+
+def pytest_runtest_logreport(report):
+    if report.when == "call" and report.passed:
+        _passed.append(report.nodeid)
+
+
+def nothing_ran(config, exitstatus):
+    return (exitstatus in (pytest.ExitCode.OK, pytest.ExitCode.NO_TESTS_COLLECTED) and not _passed
+            and not config.option.collectonly)
+
+
+def pytest_sessionfinish(session, exitstatus):
+    if nothing_ran(session.config, exitstatus):
+        session.exitstatus = SKIPPED
+
+
+def pytest_terminal_summary(terminalreporter, exitstatus, config):
+    if nothing_ran(config, exitstatus):
+        terminalreporter.write_line("SKIP: no test ran here (all skipped, or none selected); exit status %d"
+                                    % SKIPPED)
+
+
+@contextlib.contextmanager
+def skip_when_unavailable():
+    try:
+        yield
+    except driver.Unavailable as missing:
+        pytest.skip(str(missing))
+
+
+def setting(name):
+    with skip_when_unavailable():
+        return driver.setting(name)
+
+
+@pytest.fixture(autouse=True)
+def tools(request):
+    """Skips a test whose tools (the marker 'tools') are not on PATH."""
+    wanted = [tool for marker in request.node.iter_markers("tools") for tool in marker.args]
+    missing = driver.missing_tools(*wanted)
+    if missing:
+        pytest.skip("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
+
+
+@pytest.fixture(scope="session")
+def display():
+    if not os.environ.get("DISPLAY"):
+        pytest.skip("no X display (run the tests through scripts/with-display.sh)")
+    return os.environ["DISPLAY"]
+
+
+@pytest.fixture(scope="session")
+def site():
+    """The web address the program was built with."""
+    return setting("LUNAR_SITE")
+
+
+@pytest.fixture(scope="session")
+def program_path():
+    return setting("LUNAR_PROGRAM")
+
+
+@pytest.fixture(scope="session")
+def layout(display):
+    """Where the program lays out its components on this display (driver.layout)."""
+    with skip_when_unavailable():
+        return driver.layout()
+
+
+def _folder(name):
+    """A folder of LUNAR_SCRATCH's, emptied, where a test leaves its pictures and logs."""
+    folder = os.path.join(setting("LUNAR_SCRATCH"), re.sub(r"[^\w.\[\]=-]+", "_", name))
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+@pytest.fixture
+def scratch(request):
+    return _folder(request.node.name)
+
+
+@pytest.fixture(scope="module")
+def scratch_for_module(request):
+    return _folder(request.module.__name__)
+
+
+@pytest.fixture
+def browser(scratch):
+    """The browser stand-in (driver.Browser), first on PATH as xdg-open."""
+    return driver.Browser(scratch)
+
+
+@pytest.fixture(scope="session")
+def accessibility(display):
+    """The accessibility bus is up and python3-pyatspi can read it."""
+    with skip_when_unavailable():
+        driver.start_accessibility_bus()
+
+
+def _starter():
+    """start(**options) starts the program as driver.Program(**options) does; every program
+    started is stopped when the fixture ends, whatever happened."""
+    with contextlib.ExitStack() as running:
+        def start(**options):
+            with skip_when_unavailable():
+                program = driver.Program(**options)
+            return running.enter_context(program)
+        yield start
+
+
+@pytest.fixture
+def start(display):
+    """Starts the program for one test (see _starter)."""
+    yield from _starter()
+
+
+@pytest.fixture(scope="module")
+def start_for_module(display):
+    """Starts the program for all the tests of a file (see _starter)."""
+    yield from _starter()
+
+
+@pytest.fixture
+def program(start, browser, accessibility):
+    """The program with the browser stand-in, on the accessibility bus, its main window shown."""
+    program = start(browser=browser, accessible=True)
+    program.main_window()
+    return program
+
+
+@pytest.fixture
+def app(program):
+    """The program's root node on the accessibility bus."""
+    return driver.accessible_program(program)

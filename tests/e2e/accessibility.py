@@ -1,6 +1,9 @@
 """The running program read the way a screen reader reads it, over AT-SPI: the window, the day
 list with its dates and moon phases, the advice and its change announced, "?" by its spoken name,
-and in the About dialog the history and the web address."""
+and in the About dialog the history and the web address, a link that the keyboard reaches and
+opens."""
+
+import os
 
 import pytest
 
@@ -10,6 +13,8 @@ pytestmark = pytest.mark.tools("xdotool")
 
 DAY1 = "Неблагоприятный день для посева, посадки и пересадки растений."
 DAY5 = "Сегодня рекомендуется осуществить полив комнатных растений."
+# The advice is the label described as the description column's heading.
+ADVICE = "Описание"
 
 
 @pytest.fixture(scope="module")
@@ -19,8 +24,14 @@ def heard(accessibility):
     return driver.listen("object:property-change:accessible-name")
 
 
+@pytest.fixture(scope="module")
+def focused(accessibility):
+    """The names of the nodes that announced that they took or lost the keyboard focus."""
+    return driver.listen("object:state-changed:focused")
+
+
 @pytest.fixture
-def window(heard, app):
+def window(heard, focused, app):
     """The main window, read as a frame named after its title."""
     return app.find("frame", driver.TITLE)
 
@@ -49,7 +60,7 @@ def test_a_day_is_described_by_its_date_and_moon_phase(window, day, description)
 
 
 def test_the_advice_is_readable(window):
-    advice = window.find("label")
+    advice = window.find("label", description=ADVICE)
     assert advice.name == DAY1
 
 
@@ -58,7 +69,7 @@ def test_the_question_mark_is_spoken_as_about(window):
 
 
 def test_a_change_of_day_is_announced(program, window, heard):
-    advice = window.find("label")
+    advice = window.find("label", description=ADVICE)
     program.main_window().activate()
     driver.keys("Home", "Down", "Down", "Down", "Down")
     assert driver.pump_until(lambda: DAY5 in heard), f"the announcements heard: {heard}"
@@ -70,8 +81,36 @@ def test_the_history_is_readable(about):
     assert text.startswith("1.003 (16.02.2011) - Исправлены небольшие ошибки"), f"the history reads {text!r}"
 
 
-def test_the_address_is_readable(about, site):
-    about.find("label", site)  # raises NotFound, naming what is readable instead
+def test_the_address_reads_as_a_link(about, site):
+    about.find("link", site)  # raises NotFound, naming what is readable instead
+
+
+def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, site, browser, focused, scratch):
+    """Real keys through the X server; the focus as a screen reader is told of it; the focus
+    frame on the screen."""
+    ok = about.find("push button", "OK")
+    address = about.find("link", site)
+    assert driver.wait_until(ok.focused), "the About dialog did not open with the focus on OK"
+    before = os.path.join(scratch, "address-before.png")
+    driver.screenshot(before, address.rect())
+
+    driver.keys("Tab", "Tab")
+    assert driver.pump_until(address.focused), "two Tabs from OK did not bring the focus to the address"
+    assert driver.pump_until(lambda: site in focused), f"the address did not announce its focus: {focused}"
+    after = os.path.join(scratch, "address-focused.png")
+    driver.screenshot(after, address.rect())
+    assert not driver.same_picture(before, after), f"the address shows no focus on the screen: {after}"
+
+    driver.keys("Return")
+    opened = browser.wait()
+    assert opened == ["http://" + site], f"Enter on the address asked the browser to open {opened}"
+    # Typed after Enter, so it shows in the history only if the dialog was still there to take it.
+    history = about.find("text", "История изменений")
+    before_typing = history.text()
+    history.click()
+    driver.keys("x")
+    assert driver.wait_until(lambda: history.text() != before_typing), "Enter on the address closed the dialog"
+    assert browser.opened() == ["http://" + site], f"the browser was asked more than once: {browser.opened()}"
 
 
 def test_ok_is_a_button_that_closes_the_dialog(program, about):

@@ -20,6 +20,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 from typing import NamedTuple
@@ -307,24 +308,35 @@ class Program:
 
     def __enter__(self):
         self.log = open(self.stderr, "w") if self.stderr else None
-        self.process = subprocess.Popen(self.command, env=self.environment, stderr=self.log, cwd=self.cwd)
+        # A group of its own, so that stopping it stops whatever a wrapper started too: strace,
+        # for one, lets its program run on when it is told to end.
+        self.process = subprocess.Popen(self.command, env=self.environment, stderr=self.log, cwd=self.cwd,
+                                        start_new_session=True)
         return self
 
     def __exit__(self, *exc):
         self.stop()
 
     def stop(self):
-        """Ends the program if it still runs."""
+        """Ends the program, and anything started with it, if it still runs."""
         if self.process.poll() is None:
-            self.process.terminate()
+            self._signal(signal.SIGTERM)
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
-                self.process.kill()
+                self._signal(signal.SIGKILL)
                 self.process.wait()
+        # What the program or its wrapper left behind in its group.
+        self._signal(signal.SIGKILL)
         if self.log:
             self.log.close()
             self.log = None
+
+    def _signal(self, number):
+        try:
+            os.killpg(self.process.pid, number)
+        except ProcessLookupError:
+            pass
 
     def processes(self):
         """The process started and all its descendants (the program itself under a wrapper)."""
@@ -424,14 +436,17 @@ class Accessible:
     def children(self):
         return [Accessible(self.node.getChildAtIndex(i), self.program) for i in range(self.node.childCount)]
 
-    def find(self, role, name=None, timeout=10.0):
+    def find(self, role, name=None, timeout=10.0, description=None):
         """The first node below this one with the role ("push button", "list item"...; or any of a
-        tuple of roles) and, when given, the name, once there is one."""
+        tuple of roles) and, when given, the name and the description, once there is one."""
         roles = role if isinstance(role, tuple) else (role,)
         found = wait_until(lambda: next((node for node in descendants(self.node) if node.getRoleName() in roles
-                                         and (name is None or node.name == name)), None), timeout)
+                                         and (name is None or node.name == name)
+                                         and (description is None or node.description == description)), None),
+                           timeout)
         if found is None:
-            wanted = " or ".join(roles) + ("" if name is None else " named %r" % name)
+            wanted = (" or ".join(roles) + ("" if name is None else " named %r" % name)
+                      + ("" if description is None else " described as %r" % description))
             raise NotFound("no %s below %s after %g s; below it: %s"
                            % (wanted, self, timeout, listing(describe(node) for node in descendants(self.node))))
         return Accessible(found, self.program)
@@ -450,6 +465,10 @@ class Accessible:
 
     def press(self):
         self.node.queryAction().doAction(0)
+
+    def focused(self):
+        """Whether the node has the keyboard focus, as a screen reader is told."""
+        return self.node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
 def descendants(node, depth=30):

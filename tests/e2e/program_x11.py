@@ -13,6 +13,8 @@ import driver
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop", "import", "compare")
 
 DESIGNED_FRAME = (268, 195)
+# The advice is the label described as the description column's heading.
+ADVICE = "Описание"
 NEW_MOON = "Новолуние. Растениями не занимаемся."
 
 
@@ -22,7 +24,7 @@ def calendar(program, app):
     main = program.main_window()
     client, frame = main.placed()
     window = app.find("frame", driver.TITLE)
-    return SimpleNamespace(window=main, client=client, frame=frame, node=window, advice=window.find("label"),
+    return SimpleNamespace(window=main, client=client, frame=frame, node=window, advice=window.find("label", description=ADVICE),
                            days=window.find("list", "Март 2011"))
 
 
@@ -96,7 +98,7 @@ def test_the_calendar_takes_no_clicks_while_the_dialog_is_up(calendar, about):
 
 
 def test_the_address_goes_to_the_browser(about, browser, site):
-    about.node.find("label", site).click()
+    about.node.find("link", site).click()
     opened = browser.wait()
     assert opened == ["http://" + site], f"the browser was asked to open {opened}"
     handled = handled_so_far(about)

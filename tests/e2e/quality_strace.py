@@ -61,7 +61,7 @@ def session(scratch_for_module, start_for_module, accessibility, site):
     window.find("push button", "О программе").click()
     about = program.about_window()
     dialog = app.find(("dialog", "frame"), driver.ABOUT_TITLE)
-    dialog.find("label", site).click()
+    dialog.find("link", site).click()
     browser.wait()
     dialog.find("push button", "OK").click()
     assert about.gone(), "OK did not close the About dialog"

@@ -63,6 +63,13 @@ QPoint okPlace()
     return {122 + (FrmAbout->width() - DesignedSize.width()) / 2, part("Memo1")->geometry().bottom() + 1 + 8};
 }
 
+// A key typed into the dialog, as the keyboard delivers it: to its window, whose focus widget takes
+// it; nothing when the dialog is gone.
+void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(FrmAbout->windowHandle(), key, modifiers);
+}
+
 QString ink(QWidget *widget)
 {
     return lunartest::strongestInk(widget->grab().toImage(), FrmAbout->palette().color(QPalette::Window)).name();
@@ -365,7 +372,7 @@ private Q_SLOTS:
             if (how == u"click")
                 QTest::mouseClick(part("Button1"), Qt::LeftButton);
             else if (how == u"space")
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                type(Qt::Key_Space);
             else
                 FrmAbout->windowHandle()->close(); // the window system's request to close it
         });
@@ -379,19 +386,20 @@ private Q_SLOTS:
     {
         QString typed;
         const lunartest::Showing showing = whileAboutShown([&] {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+            type(Qt::Key_Escape);
+            type(Qt::Key_Return);
+            type(Qt::Key_Tab);
+            type(Qt::Key_Escape);
+            type(Qt::Key_End, Qt::ControlModifier);
+            type(Qt::Key_Enter);
             // Typed after those keys, so it shows only if the dialog was still there to take them.
-            QTest::keyClicks(QApplication::focusWidget(), u"note"_s);
+            for (char letter : {'n', 'o', 't', 'e'})
+                QTest::keyClick(FrmAbout->windowHandle(), letter);
             typed = part<QTextEdit>("Memo1")->toPlainText();
         });
         QVERIFY2(showing.cameUp, "the dialog did not come up");
-        QCOMPARE(typed, History.join(u'\n') + u"\nnote"_s);
         QVERIFY2(!showing.closedByAction, "Escape or Enter closed the dialog");
+        QCOMPARE(typed, History.join(u'\n') + u"\nnote"_s);
     }
 
     void keyboardReachesTheAddress()
@@ -404,16 +412,16 @@ private Q_SLOTS:
             QWidget *address = part("Label3");
             unfocused = address->grab().toImage();
             for (int i = 0; i < 2; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                type(Qt::Key_Tab);
                 tabs << QApplication::focusWidget();
             }
             afterTab = address->grab().toImage();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            type(Qt::Key_Return);
             openedByEnter = m_browser.opened;
             openAfterEnter = FrmAbout->isVisible();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            type(Qt::Key_Tab);
             tabs << QApplication::focusWidget();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            type(Qt::Key_Backtab);
             tabs << QApplication::focusWidget();
             afterBacktab = address->grab().toImage();
         });

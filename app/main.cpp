@@ -1,3 +1,4 @@
+#include "app/translations.h"
 #include "buildinfo.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     // options (-style, -reverse, -qwindowtitle...) cannot change the windows either.
     int qtArgc = argc > 0 ? 1 : 0;
     kit::Application app(qtArgc, argv);
+    installQtTranslation();
     app.setApplicationName(QStringLiteral("lunar-calendar"));
     app.setApplicationVersion(QString::fromLatin1(BuildInfo::Version));
     // Lets desktops match the window to its installed desktop entry and icon.

@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared pieces of the Qt tests: a main() that runs under the program's own application object,
-// and a fixture that creates the two windows the way the program does at start-up.
+// Shared pieces of the Qt tests: a main() that runs under the program's own application object
+// with Qt's own texts in Russian, as in the program, and a fixture that creates the two windows
+// the way the program does at start-up.
 
+#include "app/translations.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
 #include "kit/application.h"
@@ -111,6 +113,7 @@ inline bool displayMissing()
         }                                                                                        \
         int qtArgc = 1;                                                                          \
         kit::Application app(qtArgc, argv);                                                      \
+        installQtTranslation();                                                                  \
         TestObject test;                                                                         \
         return QTest::qExec(&test, argc, argv);                                                  \
     }

@@ -589,6 +589,7 @@ int main(int argc, char *argv[])
     // The program's own application object, as in app/main.cpp.
     int qtArgc = 1;
     kit::Application app(qtArgc, argv);
+    installQtTranslation();
     app.setApplicationName(u"lunar-calendar"_s);
     RandomInput test;
     return QTest::qExec(&test, argc, argv);

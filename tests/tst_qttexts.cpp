@@ -7,11 +7,13 @@
 #include <QAbstractScrollArea>
 #include <QLocale>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using lunartest::Forms;
@@ -71,8 +73,9 @@ private:
         QWindow *window = target->window()->windowHandle();
         const QPoint middle = target->mapTo(target->window(), target->rect().center());
         QTest::mousePress(window, Qt::RightButton, {}, middle);
-        QTRY_VERIFY2_WITH_TIMEOUT(opened, "a right click opened no context menu", 5000);
-        QTest::mouseRelease(window, Qt::RightButton, {}, middle);
+        // The button comes up whatever happens, so that the next click starts afresh.
+        const auto release = qScopeGuard([&] { QTest::mouseRelease(window, Qt::RightButton, {}, middle); });
+        QVERIFY2(QTest::qWaitFor([&] { return opened; }, 2000), "a right click opened no context menu");
     }
 
 private Q_SLOTS:

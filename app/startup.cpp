@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/translations.h"
 #include "buildinfo.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
@@ -30,6 +31,7 @@ void setUpApplication(QApplication &app)
     // Lets desktops match the window to its installed desktop entry and icon.
     app.setDesktopFileName(QString::fromLatin1(BuildInfo::ApplicationId));
     app.setWindowIcon(applicationIcon());
+    installQtTranslation();
     kit::installAccessibleRoles();
 }
 

@@ -7,8 +7,8 @@ class TFrmAbout;
 class TFrmMain;
 
 // What the program sets up on its application object before it creates any window: its name,
-// version, desktop entry and icon, and the roles its widgets take for a screen reader. The tests
-// set up theirs the same way.
+// version, desktop entry and icon, Qt's own texts in Russian, and the roles its widgets take for a
+// screen reader. The tests set up theirs the same way.
 void setUpApplication(QApplication &app);
 
 // The program's two windows: the calendar first, then the About dialog, each reachable through its

@@ -53,6 +53,8 @@ depends=$(field Depends)
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
     [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks a versioned $library: $depends"
 done
+# Qt's Russian translation is built into the program: nothing to install beside it.
+[[ $depends != *qt6-translations* ]] || fail "Depends names Qt's translations, which the program carries itself: $depends"
 description=$(field Description)
 [[ $(head -n 1 <<<"$description") == *"lunar planting calendar"* ]] || fail "the synopsis is '$(head -n 1 <<<"$description")'"
 (($(wc -l <<<"$description") > 2)) || fail "the package has no extended description"

@@ -51,15 +51,24 @@ int main(int argc, char **)
 }
 EOF
 
-# Resource scripts: the program's icon and manifest, one without the manifest, one whose icon has
-# two images, one with another manifest.
+# A stand-in for Qt's translation, which the program carries as data; a copy changed at its end.
+for line in $(seq 1 400); do printf 'translation fixture, line %03d\n' "$line"; done >translation.qm
+sed '$ s/line/LINE/' translation.qm >changed-translation.qm
+
+# Resource scripts: the program's icon, manifest and translation, one without the manifest, one
+# whose icon has two images, one with another manifest, one without the translation and one with
+# the changed translation.
 cp "$manifest" changed.manifest
 sed -i 's/asInvoker/highestAvailable/' changed.manifest
 icotool -c -o two-images.ico "$src/app/icons/lunar-calendar-16.png" "$src/app/icons/lunar-calendar-32.png"
-printf 'MAINICON ICON "%s"\n' "$src/app/icons/lunar-calendar.ico" >no-manifest.rc
-printf 'MAINICON ICON "%s"\n1 24 "%s"\n' "$src/app/icons/lunar-calendar.ico" "$manifest" >app.rc
-printf 'MAINICON ICON "two-images.ico"\n1 24 "%s"\n' "$manifest" >two-images.rc
-printf 'MAINICON ICON "%s"\n1 24 "changed.manifest"\n' "$src/app/icons/lunar-calendar.ico" >changed-manifest.rc
+icon=$src/app/icons/lunar-calendar.ico
+data='2 10 "translation.qm"'
+printf 'MAINICON ICON "%s"\n%s\n' "$icon" "$data" >no-manifest.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n%s\n' "$icon" "$manifest" "$data" >app.rc
+printf 'MAINICON ICON "two-images.ico"\n1 24 "%s"\n%s\n' "$manifest" "$data" >two-images.rc
+printf 'MAINICON ICON "%s"\n1 24 "changed.manifest"\n%s\n' "$icon" "$data" >changed-manifest.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n' "$icon" "$manifest" >no-translation.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "changed-translation.qm"\n' "$icon" "$manifest" >changed-translation.rc
 
 build_failed=0
 res() { # NAME.rc -> NAME.o
@@ -70,7 +79,8 @@ link() { # OUTPUT COMPILER SOURCE RESOURCE-OBJECT [FLAGS...]
     shift 4
     "$compiler" -Os -o "$output" "$source" ${object:+"$object"} "$@" -lshell32 -luser32 || build_failed=1
 }
-res app.rc; res no-manifest.rc; res two-images.rc; res changed-manifest.rc
+res app.rc; res no-manifest.rc; res two-images.rc; res changed-manifest.rc; res no-translation.rc
+res changed-translation.rc
 link sound.exe "$cc" opens.c app.o -mwindows -static
 link console.exe "$cc" opens.c app.o -mconsole -static
 link wide.exe "$cc" opens-wide.c app.o -mwindows -static
@@ -79,6 +89,8 @@ link no-resources.exe "$cc" opens.c "" -mwindows -static
 link no-manifest.exe "$cc" opens.c no-manifest.o -mwindows -static
 link two-images.exe "$cc" opens.c two-images.o -mwindows -static
 link changed-manifest.exe "$cc" opens.c changed-manifest.o -mwindows -static
+link no-translation.exe "$cc" opens.c no-translation.o -mwindows -static
+link changed-translation.exe "$cc" opens.c changed-translation.o -mwindows -static
 printf 'MZ but no program\n' >not-a-program.exe
 ((build_failed == 0)) || { echo "FAIL: the fixture programs did not build"; exit 1; }
 
@@ -89,17 +101,19 @@ cases=(
     "console.exe|i686|subsystem 00000003, not 00000002 (Windows GUI)"
     "wide.exe|i686|does not import ShellExecuteA from SHELL32.dll"
     "shared-runtime.exe|i686|imports DLLs that do not come with Windows: libgcc_s_dw2-1.dll libstdc++-6.dll"
-    "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources"
+    "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources;translation.qm is not inside"
     "no-manifest.exe|i686|no manifest (RT_MANIFEST id 1) among the resources"
     "two-images.exe|i686|icon MAINICON holds [16x16 32, 32x32 32], not six 32-bit images"
     "changed-manifest.exe|i686|manifest (RT_MANIFEST id 1) differs from the program's manifest"
-    "not-a-program.exe|i686|is not a Windows executable that objdump can read;no icon MAINICON;no manifest"
+    "no-translation.exe|i686|Qt's Russian translation translation.qm is not inside"
+    "changed-translation.exe|i686|Qt's Russian translation translation.qm is not inside"
+    "not-a-program.exe|i686|is not a Windows executable that objdump can read;no icon MAINICON;no manifest;translation.qm is not inside"
 )
 
 failures=0
 for case in "${cases[@]}"; do
     IFS='|' read -r fixture arch expected <<<"$case"
-    output=$(bash "$check" --arch "$arch" --manifest "$manifest" "$fixture" 2>&1)
+    output=$(bash "$check" --arch "$arch" --manifest "$manifest" --translation translation.qm "$fixture" 2>&1)
     status=$?
     got=$(grep '^FAIL: ' <<<"$output")
     problem=""

@@ -4,23 +4,28 @@
 #   - its resources hold the icon MAINICON with the six 32-bit images of app/icons/lunar-calendar.ico
 #     (16 to 256 pixels) and, as RT_MANIFEST id 1, the manifest the build generated, byte for byte;
 #   - it imports ShellExecuteA from SHELL32.dll (the web address goes to the browser through it);
-#   - every DLL it imports comes with Windows itself (no MinGW run-time, no Qt DLLs).
+#   - every DLL it imports comes with Windows itself (no MinGW run-time, no Qt DLLs);
+#   - Qt's Russian translation (qtbase_ru.qm) is inside, byte for byte.
 #
-#   packaging/windows/check-exe.sh [--arch x86_64|i686] [--manifest FILE] EXE
+#   packaging/windows/check-exe.sh [--arch x86_64|i686] [--manifest FILE] [--translation FILE] EXE
 #
-# --manifest  the application manifest the build generated (default: the one in the CMake tree
-#             that packaging/windows/build.sh keeps beside the .exe, cmake/generated/)
+# --manifest     the application manifest the build generated (default: the one in the CMake tree
+#                that packaging/windows/build.sh keeps beside the .exe, cmake/generated/)
+# --translation  Qt's translation the build put into the program (default: the one that CMake
+#                tree names)
 # Prints ok/FAIL per check; exits 1 if any check failed, 2 on wrong usage or missing tools.
 set -uo pipefail
 
-arch=x86_64 manifest=""
-usage() { echo "usage: $0 [--arch x86_64|i686] [--manifest FILE] EXE" >&2; exit 2; }
+arch=x86_64 manifest="" translation=""
+usage() { echo "usage: $0 [--arch x86_64|i686] [--manifest FILE] [--translation FILE] EXE" >&2; exit 2; }
 while [[ $# -gt 0 ]]; do
     case $1 in
         --arch) [[ $# -ge 2 ]] || usage; arch=$2; shift 2 ;;
         --arch=*) arch=${1#--arch=}; shift ;;
         --manifest) [[ $# -ge 2 ]] || usage; manifest=$2; shift 2 ;;
         --manifest=*) manifest=${1#--manifest=}; shift ;;
+        --translation) [[ $# -ge 2 ]] || usage; translation=$2; shift 2 ;;
+        --translation=*) translation=${1#--translation=}; shift ;;
         -h|--help) usage ;;
         -*) echo "unknown option: $1" >&2; usage ;;
         *) break ;;
@@ -36,6 +41,10 @@ esac
 [[ -f $exe ]] || { echo "no such file: $exe" >&2; exit 2; }
 manifest=${manifest:-$(dirname "$exe")/cmake/generated/lunar-calendar.manifest}
 [[ -f $manifest ]] || { echo "no manifest to compare with: $manifest (give --manifest)" >&2; exit 2; }
+translation=${translation:-$(sed -n 's/^LUNAR_QT_TRANSLATION_BUILT_IN:INTERNAL=//p' \
+    "$(dirname "$exe")/cmake/CMakeCache.txt" 2>/dev/null)}
+[[ -n $translation && -f $translation ]] ||
+    { echo "no translation to look for: '$translation' (give --translation)" >&2; exit 2; }
 for tool in wrestool icotool; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (Debian package icoutils)" >&2; exit 2; }
 done
@@ -143,6 +152,22 @@ else
     else
         fail "manifest (RT_MANIFEST id 1) differs from the program's manifest"
     fi
+fi
+
+# Found by its first 16 bytes (a .qm's are its magic number), then compared whole.
+translation_size=$(stat -c %s -- "$translation")
+pattern=$(head -c 16 -- "$translation" | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+translation_found=0
+for offset in $(LC_ALL=C grep -obUaP -- "$pattern" "$exe" | cut -d: -f1); do
+    if cmp -s -n "$translation_size" -i "$offset:0" -- "$exe" "$translation"; then
+        translation_found=1
+        break
+    fi
+done
+if ((translation_found)); then
+    ok "Qt's Russian translation $(basename -- "$translation") inside, byte for byte ($translation_size bytes)"
+else
+    fail "Qt's Russian translation $(basename -- "$translation") is not inside (Qt's own menus would be English)"
 fi
 
 if ((failures > 0)); then

@@ -40,6 +40,23 @@ T *component(const QWidget *window, const char *name)
            T::staticMetaObject.className(), name, qPrintable(present.join(u", ")));
 }
 
+// Shows a window and waits until the window system has it on the screen.
+inline bool shown(QWidget *window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+// Shows a window, brings it to the front and waits until it is the active window, as start-up
+// leaves the calendar.
+inline bool shownActive(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window);
+}
+
 inline kit::ListBox *dayList() { return component<kit::ListBox>(FrmMain, "ListBoxLeft"); }
 inline QLabel *advice() { return component<QLabel>(FrmMain, "LblContent"); }
 // The advice the calendar holds for a day of March (1..31).

@@ -455,11 +455,7 @@ private Q_SLOTS:
         defaultMessageHandler = qInstallMessageHandler(messageHandler);
         // The windows come into being the way the program's start-up creates them.
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        FrmMain->raise();
-        FrmMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
-        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        QVERIFY(lunartest::shownActive(FrmMain));
         qApp->installEventFilter(this);
         // An action that does not come back soon waits in an event loop of its own that no window
         // announces (a drag of selected text, a menu): the next actions go on from in there, as

@@ -33,8 +33,7 @@ private Q_SLOTS:
     void closingTheCalendarEndsTheProgram()
     {
         const Forms forms;
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QVERIFY(lunartest::shown(FrmMain));
         QTimer::singleShot(0, FrmMain, [] { FrmMain->close(); });
         QCOMPARE(lunartest::execEventLoop(), 0);
     }

@@ -17,8 +17,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QVERIFY(lunartest::shown(FrmMain));
     }
 
     void cleanupTestCase() { m_forms.reset(); }

@@ -111,8 +111,7 @@ private Q_SLOTS:
         m_browser.opened.clear();
         m_forms = std::make_unique<Forms>();
         FrmMain->move(100, 80);
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        QVERIFY(lunartest::shownActive(FrmMain));
     }
 
     void cleanup()
@@ -190,8 +189,7 @@ private Q_SLOTS:
             setSystemFont(points);
             QTRY_COMPARE(part("Memo1")->font().pointSize(), points);
         }
-        FrmAbout->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        QVERIFY(lunartest::shown(FrmAbout));
         // A font change is followed by a new size once every component has taken the font.
         QTRY_COMPARE(FrmAbout->size(), QLayout::closestAcceptableSize(FrmAbout, FrmAbout->size()));
 
@@ -238,8 +236,7 @@ private Q_SLOTS:
         QFETCH(int, dw);
         QFETCH(int, dh);
         setSystemFont(12);
-        FrmAbout->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        QVERIFY(lunartest::shown(FrmAbout));
         QTRY_COMPARE(visualLines(), 6);
         const QSize memo = part("Memo1")->size();
 

@@ -66,8 +66,7 @@ private Q_SLOTS:
         // A handler bound to a name that does not exist shows up only as a warning at run time.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QVERIFY(lunartest::shownActive(FrmMain));
     }
 
     void cleanup() { m_forms.reset(); }
@@ -157,8 +156,6 @@ private Q_SLOTS:
         QVERIFY(list()->selectedItems().isEmpty());
 
         // The focus arriving at the list must not make a row look chosen.
-        FrmMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
         list()->setFocus(Qt::ActiveWindowFocusReason);
         QTRY_VERIFY(list()->hasFocus());
         QCOMPARE(list()->currentRow(), -1);
@@ -267,8 +264,6 @@ private Q_SLOTS:
 
     void tabOrder()
     {
-        FrmMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
         list()->setFocus(Qt::TabFocusReason);
         QVERIFY(list()->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -86,10 +86,8 @@ private Q_SLOTS:
         m_setup = currentSetup();
         QVERIFY2(m_setup, "run through scripts/desktop-setup.sh with a set-up the table knows");
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
-        FrmAbout->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        QVERIFY(lunartest::shown(FrmMain));
+        QVERIFY(lunartest::shown(FrmAbout));
     }
 
     void cleanupTestCase() { m_forms.reset(); }

@@ -89,11 +89,9 @@ private Q_SLOTS:
     void init()
     {
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QVERIFY(lunartest::shown(FrmMain));
         // Without its modal loop, so that the test goes on while it is up.
-        FrmAbout->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        QVERIFY(lunartest::shown(FrmAbout));
     }
 
     void cleanup()

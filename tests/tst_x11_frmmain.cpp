@@ -52,10 +52,7 @@ private Q_SLOTS:
     void init()
     {
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
-        FrmMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+        QVERIFY(lunartest::shownActive(FrmMain));
     }
 
     void cleanup() { m_forms.reset(); }

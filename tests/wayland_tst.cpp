@@ -21,10 +21,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         // The windows come up as at start-up: created in the program's order, the main one shown.
         m_forms = std::make_unique<Forms>();
-        FrmMain->show();
-        FrmMain->raise();
-        FrmMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(FrmMain));
+        QVERIFY(lunartest::shown(FrmMain));
     }
 
     void cleanupTestCase() { m_forms.reset(); }

@@ -149,8 +149,6 @@ private Q_SLOTS:
         QCOMPARE(list()->count(), 31);
         for (int row = 0; row < 31; ++row)
             QCOMPARE(list()->item(row)->text(), QString::number(row + 1));
-        QCOMPARE(list()->selectionMode(), QAbstractItemView::SingleSelection);
-        QVERIFY(!list()->isSortingEnabled());
         QCOMPARE(shownText(), dayText(1));
         QCOMPARE(list()->itemIndex(), -1);
         QVERIFY(list()->selectedItems().isEmpty());

@@ -29,14 +29,16 @@ public:
 
 QAccessibleInterface *accessibleFor(const QString &key, QObject *object)
 {
-    auto *widget = static_cast<QWidget *>(object);
     if (key == QLatin1String("kit::LinkLabel"))
         return new LinkAccessible(static_cast<LinkLabel *>(object));
     // Qt reads a plain frame as a frame, which screen readers take for a window of its own.
     if (key == QLatin1String("QFrame"))
-        return new QAccessibleWidget(widget, QAccessible::Grouping);
-    if (key == QLatin1String("QWidget") && widget->isWindow())
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+    if (key == QLatin1String("QWidget")) {
+        auto *widget = static_cast<QWidget *>(object);
+        if (widget->isWindow())
+            return new QAccessibleWidget(widget, QAccessible::Window);
+    }
     return nullptr;
 }
 

@@ -173,11 +173,14 @@ class Window:
         return "Window(%s)" % self.id
 
     @classmethod
-    def find(cls, title, timeout=10.0):
-        """The visible window with exactly this title, once there is one."""
+    def find(cls, title, timeout=10.0, ended=lambda: None):
+        """The visible window with exactly this title, once there is one. 'ended' tells why none will
+        come (its program has ended, say), and the search stops there."""
         pattern = "^" + re.escape(title) + "$"
-        found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", pattern).split(),
+        found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", pattern).split() or ended(),
                            timeout)
+        if isinstance(found, str):
+            raise NotFound("no window titled %r: %s" % (title, found))
         if not found:
             raise NotFound("no visible window titled %r on the display after %g s; the visible windows: %s"
                            % (title, timeout, listing(repr(t) for t in visible_titles())))
@@ -356,10 +359,14 @@ class Program:
         return found
 
     def main_window(self, timeout=20.0):
-        return Window.find(TITLE, timeout)
+        return Window.find(TITLE, timeout, self._ended)
 
     def about_window(self, timeout=10.0):
-        return Window.find(ABOUT_TITLE, timeout)
+        return Window.find(ABOUT_TITLE, timeout, self._ended)
+
+    def _ended(self):
+        status = self.process.poll()
+        return None if status is None else "the program ended with status %d" % status
 
     def exit_status(self, timeout=10.0):
         """The exit status once the program has ended, or None if it still runs when the time is

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests the Windows program as a user would, under Wine (64-bit) on a private X screen
 # (tests/e2e/wine_program.py): it starts with its title and client size, a click on a day shows
-# that day's advice, "?" opens the About dialog centred and with its title whole, a click on the web
-# address reaches the browser through ShellExecuteA, Escape leaves the dialog open, Alt+F4 closes
-# the dialog and then the program, which ends with status 0.
+# that day's advice, "?" opens the About dialog centred and with its title whole, the context menu
+# of its history reads in Russian (OCR), a click on the web address reaches the browser through
+# ShellExecuteA, Escape leaves the dialog open, Alt+F4 closes the dialog and then the program, which
+# ends with status 0.
 # The static checks of check-exe.sh come first. A 32-bit program gets the static checks only:
 # running it needs 32-bit Wine, which this test does not install. What is missing is installed
 # first: scripts/packages/windows-<arch>.txt, and wine.txt for the 64-bit program.

@@ -233,11 +233,12 @@ class Window:
         size = max(top - 4, 4)
         click_at(frame.x + frame.width - right - size // 2 - 2, frame.y + top // 2)
 
-    def click(self, rect_or_point):
-        """A click on a place in the client area: the centre of a rectangle, or a point."""
+    def click(self, rect_or_point, button=1):
+        """A click on a place in the client area: the centre of a rectangle, or a point; button 3
+        is the right one."""
         x, y = rect_or_point.centre if isinstance(rect_or_point, Rect) else rect_or_point
         origin = self.geometry()
-        click_at(origin.x + x, origin.y + y)
+        click_at(origin.x + x, origin.y + y, button)
 
     def screenshot(self, path, area=None):
         """A picture of the client area, or of 'area' of it."""

@@ -1,17 +1,22 @@
 """The Windows program (64-bit) under Wine, used as a user would: it starts with its title and
 client size; a click on a day shows other advice, a click on day 1 the advice shown at start; "?"
 opens the About dialog, centred on the main window, with its title whole; Escape leaves it open;
-a click on the web address reaches the browser through ShellExecuteA; Alt+F4 closes the dialog and
-then the program, which ends with status 0. packaging/windows/test-wine.sh runs it.
+the history's context menu reads in Russian; a click on the web address reaches the browser through
+ShellExecuteA; Alt+F4 closes the dialog and then the program, which ends with status 0.
+packaging/windows/test-wine.sh runs it.
 
 Wine has no accessibility bus, so the places to click come from the program's layout probe, run
 natively on the same display: the calendar's components lie where its layout puts them whatever
 the font, and the few places that depend on the font (the rows) are chosen so that they do not.
+Qt shows its menus to no accessibility bus either, so the history's context menu is read off the
+screen by tesseract's OCR.
 
 Environment: LUNAR_EXE the program, LUNAR_PROBE the layout probe, LUNAR_SITE its web address,
 LUNAR_SCRATCH where the pictures and logs go (a folder for each test)."""
 
+import difflib
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -152,6 +157,101 @@ def test_the_about_dialog_title_is_whole(about, layout, scratch):
     face = pixels[0][2]
     ink = max((int(p[0].split(",")[0]) for p in pixels if p[2] != face), default=-1)
     assert 0 < ink < width - 4, f"the title's letters end at x={ink}, the dialog at {width}"
+
+
+# Qt's context menu of a text box, which Qt draws itself: its items in English, and the first word
+# of each in Qt's Russian translation.
+ENGLISH_ITEMS = ("Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All")
+RUSSIAN_ITEMS = ("Отменить", "Повторить", "Вырезать", "Копировать", "Вставить", "Удалить", "Выделить")
+
+
+@pytest.fixture
+def ocr():
+    """tesseract with its English and Russian models."""
+    missing = {"eng", "rus"} - set(driver.run("tesseract", "--list-langs").split())
+    if missing:
+        pytest.skip("tesseract's %s model missing (scripts/packages/wine.txt)" % " and ".join(sorted(missing)))
+
+
+def program_windows(exe):
+    """The ids of the program's visible X windows: Wine names their class after the .exe."""
+    pattern = "^" + re.escape(os.path.basename(exe)) + "$"
+    return set(driver.run("xdotool", "search", "--onlyvisible", "--class", pattern).split())
+
+
+def drawn_picture(area, screen_before, folder):
+    """A picture of 'area' of the screen once something is drawn there: two pictures in a row the
+    same, of more than one colour, and unlike the area in 'screen_before'; None if there is none
+    within 5 s."""
+    path, previous, before = (os.path.join(folder, name) for name in ("menu.png", "menu-previous.png",
+                                                                       "menu-before.png"))
+    driver.run("convert", screen_before, "-crop", f"{area.width}x{area.height}+{area.x}+{area.y}", "+repage",
+               before, check=True)
+    driver.screenshot(previous, area)
+
+    def drawn():
+        driver.screenshot(path, area)
+        if (driver.same_picture(path, previous) and not driver.same_picture(path, before)
+                and driver.run("identify", "-format", "%k", path).strip() != "1"):
+            return True
+        shutil.copy(path, previous)
+        return False
+    return path if driver.wait_until(drawn, 5) else None
+
+
+@pytest.fixture
+def history_menu(about, layout, exe, scratch):
+    """A picture of the context menu that a right click on the middle of the About dialog's history
+    opens (under Wine a window of its own); Escape closes the menu afterwards, whatever happened."""
+    windows = program_windows(exe)
+    screen_before = os.path.join(scratch, "screen-before.png")
+    driver.screenshot(screen_before)
+    menu = None
+    try:
+        about.click(layout["FrmAbout.Memo1"], button=3)
+        opened = driver.wait_until(lambda: program_windows(exe) - windows, 5)
+        if not opened:
+            raise driver.NotFound("no window of the program opened within 5 s of a right click on the history; "
+                                  "its windows: %s" % driver.listing(sorted(program_windows(exe))))
+        menu = driver.Window(opened.pop())
+        area = driver.on_screen(driver.steady(menu.geometry))
+        path = drawn_picture(area, screen_before, scratch)
+        assert path, f"the history's context menu ({area}) showed nothing steady within 5 s"
+        driver.screenshot(os.path.join(scratch, "screen-menu.png"))
+        yield path
+    finally:
+        driver.keys("Escape")
+        if menu is not None:
+            menu.gone()
+
+
+def read_text(path, language):
+    """What tesseract reads in a picture of a menu with its model for 'language', the picture made
+    grey, stretched to full contrast, enlarged three times and made black and white first, so that
+    the greyed-out items read as well as the others."""
+    prepared = path[:-len(".png")] + "-" + language + ".png"
+    driver.run("convert", path, "-colorspace", "Gray", "-normalize", "-resize", "300%", "-threshold", "80%",
+               prepared, check=True)
+    result = subprocess.run(["tesseract", prepared, "stdout", "-l", language, "--psm", "6"], capture_output=True,
+                            text=True)
+    assert result.returncode == 0, f"tesseract -l {language} failed on {prepared}: {result.stderr.strip()}"
+    return " / ".join(line.strip() for line in result.stdout.splitlines() if line.strip())
+
+
+@pytest.mark.tools("tesseract", "identify")
+def test_the_history_context_menu_is_russian(ocr, history_menu):
+    """Qt's English items read exactly with the English model, so none may be there; the Russian
+    ones are found by the Russian model, allowing for a misread letter or two and an item missed."""
+    english = read_text(history_menu, "eng")
+    seen = [item for item in ENGLISH_ITEMS if re.search(r"\b" + r"\s+".join(item.split()) + r"\b", english)]
+    assert not seen, (f"the history's context menu shows Qt's English items {', '.join(seen)}; "
+                      f"tesseract's English model read: {english!r}")
+    russian = read_text(history_menu, "rus")
+    words = re.findall(r"\w+", russian)
+    found = [item for item in RUSSIAN_ITEMS if difflib.get_close_matches(item, words, n=1, cutoff=0.75)]
+    assert len(found) >= 5, (f"the history's context menu shows {len(found)} of Qt's {len(RUSSIAN_ITEMS)} "
+                             f"Russian items ({', '.join(found) or 'none'}); "
+                             f"tesseract's Russian model read: {russian!r}")
 
 
 def click_address(dialog, layout):

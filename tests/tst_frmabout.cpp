@@ -242,7 +242,8 @@ private Q_SLOTS:
 
         // As the user's drag of the frame would.
         FrmAbout->resize(FrmAbout->size() + QSize(dw, dh));
-        QTRY_VERIFY(historyInView());
+        QTRY_VERIFY2(historyInView(), qPrintable(u"resized to %1x%2, the history is not all in view"_s
+                                                     .arg(FrmAbout->width()).arg(FrmAbout->height())));
         QCOMPARE(part("Button1")->pos(), okPlace());
         QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
         if (dw < 0) {

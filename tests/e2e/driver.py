@@ -215,6 +215,12 @@ class Window:
     def viewable(self):
         return "IsViewable" in self._info()
 
+    def resize(self, width, height):
+        """Asks for a new size of the client area, as the window manager does when the user drags
+        the frame; returns the client area once the window has settled."""
+        run("xdotool", "windowsize", self.id, str(width), str(height))
+        return steady(self.geometry)
+
     def gone(self, timeout=5.0):
         """Whether the window is no longer shown, once it is not (or the time is up)."""
         return wait_until(lambda: not self.viewable(), timeout)

@@ -107,6 +107,19 @@ def test_the_address_goes_to_the_browser(about, browser, site):
     assert handled, "a key typed into the history after the address did not show there"
 
 
+def test_the_about_dialog_dragged_narrower_keeps_its_history_in_view(about):
+    before = about.client
+    after = about.window.resize(before.width - 60, before.height - 100)
+    if after.width < before.width:
+        assert after.height > before.height, \
+            f"narrowed from {before.width} to {after.width}, the dialog is {after.height} high, no taller than before"
+    else:  # as narrow as its title allows already
+        assert after.height >= before.height, f"the dialog shrank to {after} from {before}"
+    history, ok = about.history.rect(), about.node.find("push button", "OK").rect()
+    assert history.y + history.height < ok.y and ok.y + ok.height <= after.y + after.height, \
+        f"the history ({history}) and OK ({ok}) do not lie one below the other in the dialog ({after})"
+
+
 @pytest.mark.parametrize("close", [
     pytest.param(driver.Window.close_with_alt_f4, id="alt-f4"),
     pytest.param(driver.Window.click_close_button, id="title-bar-button"),

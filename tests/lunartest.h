@@ -10,11 +10,16 @@
 #include "kit/contrast.h"
 #include "kit/listbox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -69,6 +74,29 @@ inline void clickDay(int day)
     QListWidgetItem *row = list->item(day - 1);
     list->scrollToItem(row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+}
+
+inline QTextEdit *history() { return component<QTextEdit>(FrmAbout, "Memo1"); }
+
+// How many lines each paragraph of the About dialog's history takes on the screen.
+inline QList<int> historyLines()
+{
+    QTextDocument *document = history()->document();
+    document->documentLayout()->documentSize(); // lays out every block
+    QList<int> lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines << block.layout()->lineCount();
+    return lines;
+}
+
+// Whether all of the history is in view: nothing to scroll, its last line inside the viewport.
+inline bool historyInView()
+{
+    QTextEdit *memo = history();
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    return memo->verticalScrollBar()->maximum() == 0 && memo->horizontalScrollBar()->maximum() == 0
+        && memo->cursorRect(end).bottom() < memo->viewport()->height();
 }
 
 // The colour of 'image' that stands out most from 'background': the ink of a text drawn on it.

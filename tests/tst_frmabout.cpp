@@ -7,18 +7,16 @@
 #include "kit/contrast.h"
 #include "kit/openurl.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QLayout>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTextLayout>
 #include <QWindow>
+
+#include <numeric>
 
 using lunartest::component;
 using lunartest::History;
@@ -38,22 +36,8 @@ T *part(const char *name)
 // How many lines the history takes on the screen, wrapped ones counted.
 int visualLines()
 {
-    QTextDocument *document = part<QTextEdit>("Memo1")->document();
-    document->documentLayout()->documentSize(); // lays out every block
-    int lines = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        lines += block.layout()->lineCount();
-    return lines;
-}
-
-// Whether all of the history is in view: nothing to scroll, its last line inside the viewport.
-bool historyInView()
-{
-    auto *memo = part<QTextEdit>("Memo1");
-    QTextCursor end(memo->document());
-    end.movePosition(QTextCursor::End);
-    return memo->verticalScrollBar()->maximum() == 0 && memo->horizontalScrollBar()->maximum() == 0
-        && memo->cursorRect(end).bottom() < memo->viewport()->height();
+    const QList<int> lines = lunartest::historyLines();
+    return std::accumulate(lines.cbegin(), lines.cend(), 0);
 }
 
 // Where OK must be, as designed: 8 pixels below the history, 7 above the dialog's bottom, and
@@ -198,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
         for (const char *name : {"Label2", "Label3", "Button1"})
             QVERIFY2(FrmAbout->rect().contains(part(name)->geometry()), name);
-        QVERIFY(historyInView());
+        QVERIFY(lunartest::historyInView());
         QCOMPARE(part("Button1")->pos(), okPlace());
         QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
 
@@ -242,7 +226,7 @@ private Q_SLOTS:
 
         // As the user's drag of the frame would.
         FrmAbout->resize(FrmAbout->size() + QSize(dw, dh));
-        QTRY_VERIFY2(historyInView(), qPrintable(u"resized to %1x%2, the history is not all in view"_s
+        QTRY_VERIFY2(lunartest::historyInView(), qPrintable(u"resized to %1x%2, the history is not all in view"_s
                                                      .arg(FrmAbout->width()).arg(FrmAbout->height())));
         QCOMPARE(part("Button1")->pos(), okPlace());
         QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);

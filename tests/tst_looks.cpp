@@ -6,11 +6,8 @@
 
 #include "kit/contrast.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTextLayout>
 
 using lunartest::component;
 using namespace Qt::StringLiterals;
@@ -53,16 +50,6 @@ QImage rendered(QWidget *widget, const QRect &area)
 {
     const QPixmap pixmap = widget->grab(area);
     return pixmap.toImage();
-}
-
-// How many lines each paragraph of a text box takes on the screen.
-QList<int> visualLines(QTextEdit *memo)
-{
-    memo->document()->documentLayout()->documentSize(); // lays out every block
-    QList<int> lines;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-        lines << block.layout()->lineCount();
-    return lines;
 }
 
 } // namespace
@@ -116,13 +103,9 @@ private Q_SLOTS:
         auto *memo = about<QTextEdit>("Memo1");
         QCOMPARE(memo->toPlainText().toUtf8(), lunartest::History.join(u'\n').toUtf8());
         // Each of the six lines on a line of its own, as written: none is wrapped.
-        QCOMPARE(visualLines(memo), QList<int>({1, 1, 1, 1, 1, 1}));
+        QCOMPARE(lunartest::historyLines(), QList<int>({1, 1, 1, 1, 1, 1}));
         QVERIFY(!memo->verticalScrollBar()->isVisible());
-        QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
-        QTextCursor end(memo->document());
-        end.movePosition(QTextCursor::End);
-        QVERIFY(memo->cursorRect(end).bottom() < memo->viewport()->height());
+        QVERIFY(lunartest::historyInView());
         QVERIFY(FrmAbout->rect().contains(memo->geometry()));
     }
 

@@ -88,6 +88,7 @@ def test_the_address_reads_as_a_link(about, site):
 def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, site, browser, focused, scratch):
     """Real keys through the X server; the focus as a screen reader is told of it; the focus
     frame on the screen."""
+    dialog = program.about_window()
     ok = about.find("push button", "OK")
     address = about.find("link", site)
     assert driver.wait_until(ok.focused), "the About dialog did not open with the focus on OK"
@@ -105,11 +106,8 @@ def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, s
     opened = browser.wait()
     assert opened == ["http://" + site], f"Enter on the address asked the browser to open {opened}"
     # Typed after Enter, so it shows in the history only if the dialog was still there to take it.
-    history = about.find("text", "История изменений")
-    before_typing = history.text()
-    history.click()
-    driver.keys("x")
-    assert driver.wait_until(lambda: history.text() != before_typing), "Enter on the address closed the dialog"
+    assert driver.handled_so_far(about.find("text", "История изменений"), dialog), \
+        "Enter on the address closed the dialog"
     assert browser.opened() == ["http://" + site], f"the browser was asked more than once: {browser.opened()}"
 
 

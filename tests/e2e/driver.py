@@ -521,6 +521,17 @@ def accessible_program(program, timeout=20.0):
     return Accessible(app, program)
 
 
+def handled_so_far(text_box, window):
+    """Waits until the program has handled every input sent so far: a key typed into 'text_box'
+    (an Accessible editable text) after them shows there, input being handled in order. Ends early
+    when 'window' has gone. Returns whether the key showed."""
+    before = text_box.text()
+    text_box.click()
+    keys("x")
+    wait_until(lambda: text_box.text() != before or not window.viewable())
+    return text_box.text() != before
+
+
 def listen(event_type):
     """From now on, collects the names of the nodes that raise accessibility events of a type;
     pump_until() delivers them."""

@@ -40,14 +40,8 @@ def about(program, app, calendar):
 
 
 def handled_so_far(about):
-    """Waits until the program has handled every input sent so far: a key typed into the history
-    after them shows there (input is handled in order). Ends early when the dialog has gone."""
-    history = about.history
-    before = history.text()
-    history.click()
-    driver.keys("x")
-    driver.wait_until(lambda: history.text() != before or not about.window.viewable())
-    return history.text() != before
+    """Whether the About dialog was still there to take a key after the inputs sent so far."""
+    return driver.handled_so_far(about.history, about.window)
 
 
 def test_window_opens_at_its_designed_place_and_size(calendar, layout):

@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/translations.h"
 #include "buildinfo.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
@@ -8,6 +7,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +24,19 @@ QIcon applicationIcon()
     return icon;
 }
 
+// Qt's own texts in the windows (the context menus of the history and of the scroll bars, key
+// names, the names screen readers give to actions) in Russian like the rest, whatever the system's
+// language: Qt's translation, built into the program uncompressed, so it is read in place.
+void installQtTranslation(QApplication &app)
+{
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(QStringLiteral(":/qt/translations/qtbase_ru.qm"))) {
+        qWarning("Qt's Russian translation is missing from the program; Qt's own menus stay in English");
+        return;
+    }
+    QCoreApplication::installTranslator(translator.release());
+}
+
 } // namespace
 
 void setUpApplication(QApplication &app)
@@ -31,7 +46,7 @@ void setUpApplication(QApplication &app)
     // Lets desktops match the window to its installed desktop entry and icon.
     app.setDesktopFileName(QString::fromLatin1(BuildInfo::ApplicationId));
     app.setWindowIcon(applicationIcon());
-    installQtTranslation();
+    installQtTranslation(app);
     kit::installAccessibleRoles();
 }
 

@@ -54,7 +54,10 @@ Forms::Forms()
     : m_main(std::make_unique<TFrmMain>())
 {
     FrmMain = m_main.get();
-    m_about = std::make_unique<TFrmAbout>();
+    // The dialog belongs to the calendar: window systems keep it above the calendar and give the
+    // two one task-bar entry. It stays a window of its own, owned here, and goes first, so the
+    // calendar never has it to delete.
+    m_about = std::make_unique<TFrmAbout>(FrmMain);
     FrmAbout = m_about.get();
 }
 

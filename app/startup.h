@@ -11,9 +11,9 @@ class TFrmMain;
 // screen reader. The tests set up theirs the same way.
 void setUpApplication(QApplication &app);
 
-// The program's two windows: the calendar first, then the About dialog, each reachable through its
-// global, FrmMain and FrmAbout, once it is constructed; both hidden. They are destroyed with this
-// object, in the reverse order, and the globals are cleared.
+// The program's two windows: the calendar first, then the About dialog, the calendar's own, each
+// reachable through its global, FrmMain and FrmAbout, once it is constructed; both hidden. They are
+// destroyed with this object, in the reverse order, and the globals are cleared.
 class Forms
 {
 public:

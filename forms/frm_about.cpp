@@ -21,6 +21,7 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     showAddress();
     kit::applyDesignedSettings(this);
     kit::sizeByLayout(this);
+    kit::keepWithParent(this);
 }
 
 TFrmAbout::~TFrmAbout() = default;
@@ -43,6 +44,15 @@ void TFrmAbout::changeEvent(QEvent *event)
     // A desktop can change its colour scheme while the program runs.
     if (event->type() == QEvent::PaletteChange)
         showAddress();
+}
+
+void TFrmAbout::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // The showing has ended (a minimised dialog is hidden by the window system instead): the
+    // calendar takes the activation back, as it had it before.
+    if (!event->spontaneous() && parentWidget() && parentWidget()->isVisible())
+        parentWidget()->activateWindow();
 }
 
 void TFrmAbout::keyPressEvent(QKeyEvent *event)

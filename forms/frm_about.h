@@ -8,7 +8,8 @@ namespace Ui {
 class TFrmAbout;
 }
 
-// The About dialog: the program's title, version, change history and the maker's web address.
+// The About dialog: the program's title, version, change history and the maker's web address. It
+// belongs to the calendar, its parent widget, and is shown over it, window-modal.
 class TFrmAbout : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

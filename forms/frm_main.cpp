@@ -43,10 +43,12 @@ void TFrmMain::ListBoxLeftClick()
 
 void TFrmMain::Button1Click()
 {
+    // One showing at a time: assistive technology can press this button even while the dialog
+    // blocks the calendar's mouse and keys.
+    if (FrmAbout->isVisible())
+        return;
     // Centred on this window at every showing, wherever it has been moved since, by the dialog's
-    // own size; the calendar takes no input until the dialog is closed, then the activation comes back.
+    // own size. The calendar, its parent, takes no input until the dialog is closed.
     FrmAbout->move(kit::centredOn(this, FrmAbout->size()));
-    FrmAbout->exec();
-    if (isVisible())
-        activateWindow();
+    FrmAbout->open();
 }

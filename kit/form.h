@@ -33,4 +33,10 @@ QPoint centredOn(const QWidget *owner, QSize size);
 // to its layout's height-for-width only on Windows.
 void sizeByLayout(QWidget *window);
 
+// Keeps a modal dialog and the window it belongs to (its parent) from being parted: the parent
+// takes no input while the dialog is up, so a dialog minimised alone would leave a window that
+// answers nothing. Minimising the dialog minimises its parent too, and once the parent is back
+// (restored or activated, from a task bar or Alt+Tab), so is the dialog, active.
+void keepWithParent(QWidget *dialog);
+
 } // namespace kit

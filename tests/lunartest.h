@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared pieces of the Qt tests: finding a window's component by its name, the calendar's day list
-// and advice, acting while the About dialog is up, a stand-in for the browser, and the test main(),
-// which sets up the application the way the program does.
+// and advice, opening the About dialog, a stand-in for the browser, and the test main(), which sets
+// up the application the way the program does.
 
 #include "app/startup.h"
 #include "forms/frm_about.h"
@@ -24,7 +24,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <functional>
 
 namespace lunartest {
 
@@ -113,46 +112,28 @@ inline QColor strongestInk(const QImage &image, const QColor &background)
     return ink;
 }
 
-// What became of a showing of the About dialog.
-struct Showing
+// Clicks "?" as a user does and waits until the About dialog is up: shown over the calendar, active
+// and blocking the calendar. False when it does not come up within five seconds. The click returns
+// while the dialog is up, as no event loop of the dialog's own runs; should one run, the dialog is
+// closed after two seconds and the run ends there, saying so, since no later showing can work.
+inline bool aboutShown()
 {
-    bool cameUp = false;         // it was shown, modally, and active
-    bool closedByAction = false; // the action closed it
-    int result = -1;             // what the showing returned: QDialog::Accepted or Rejected
-};
-
-// Clicks "?" as a user does and, once the About dialog is up, runs 'action' inside the dialog's own
-// event loop. 'action' acts and records what it sees, but checks nothing, so that it always returns:
-// the test checks afterwards. Whatever 'action' does, the dialog is closed before this returns, so
-// a failure never leaves the loop running; a dialog that does not come up within five seconds is
-// closed as well.
-inline Showing whileAboutShown(const std::function<void()> &action)
-{
-    Showing showing;
-    const QMetaObject::Connection finished = QObject::connect(FrmAbout, &QDialog::finished, FrmAbout,
-                                                              [&showing](int result) { showing.result = result; });
-    const QDeadlineTimer deadline(5000);
-    QTimer poll;
-    poll.setInterval(5);
-    poll.callOnTimeout(FrmAbout, [&] {
-        const bool up = FrmAbout->isVisible() && QApplication::activeModalWidget() == FrmAbout
-            && QApplication::activeWindow() == FrmAbout;
-        if (!up && !deadline.hasExpired())
-            return;
-        poll.stop();
-        showing.cameUp = up;
-        if (up) {
-            action();
-            showing.closedByAction = !FrmAbout->isVisible();
-        }
-        if (FrmAbout->isVisible())
-            FrmAbout->close();
+    bool stuck = false;
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    failsafe.callOnTimeout(FrmAbout, [&stuck] {
+        stuck = true;
+        FrmAbout->close();
     });
-    poll.start();
+    failsafe.start(2000);
     QTest::mouseClick(component<QPushButton>(FrmMain, "Button1"), Qt::LeftButton);
-    poll.stop();
-    QObject::disconnect(finished);
-    return showing;
+    failsafe.stop();
+    if (stuck)
+        qFatal("the click on \"?\" did not return while the About dialog was up: the dialog runs an event loop of its own");
+    return QTest::qWaitFor([] {
+        return FrmAbout->isVisible() && QApplication::activeModalWidget() == FrmAbout
+            && QApplication::activeWindow() == FrmAbout;
+    }, 5000);
 }
 
 // Catches what the program hands to the user's browser (QDesktopServices::setUrlHandler).

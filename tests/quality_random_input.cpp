@@ -11,8 +11,8 @@
 //    the dialog was placed (read from the X server, once the window manager has framed it); no
 //    window shows up but the two and context menus;
 //  - the web address goes to the browser as http://<site> and nothing else does.
-// The dialog, menus and drags of selected text run event loops of their own; the actions go on
-// from inside them, as a user's would.
+// Menus and drags of selected text run event loops of their own; the actions go on from inside
+// them, as a user's would.
 //
 // RANDOM_EVENTS=N sets the number of actions (default 3000), RANDOM_SEED=S the seed, and
 // RANDOM_TRACE=1 prints every action. A failure names the seed and the action, so
@@ -327,8 +327,8 @@ private:
         m_dayWidth = day;
 
         if (dialogShown()) {
-            if (FrmAbout->windowModality() != Qt::ApplicationModal || QApplication::activeModalWidget() != FrmAbout)
-                return u"the About dialog is shown but not modal"_s;
+            if (QApplication::activeModalWidget() != FrmAbout)
+                return u"the About dialog is shown but does not keep the calendar from taking input"_s;
             // The window manager places the frame a moment after the mapping: wait for it.
             QElapsedTimer waited;
             waited.start();
@@ -348,7 +348,6 @@ private:
                     .arg(FrmAbout->x()).arg(FrmAbout->y()).arg(m_dialogPlace.x()).arg(m_dialogPlace.y());
             }
         } else if (m_depth == 0 && QApplication::activeModalWidget()) {
-            // Inside the dialog's event loop the main window takes input again only once that loop ends.
             return u"the main window stays blocked with the dialog closed"_s;
         }
         if (!FrmMain->isEnabled())
@@ -391,8 +390,8 @@ private:
         m_stall.start();
         const QString action = act();
         --m_depth;
-        // A step that opened the dialog comes back here only when the dialog has been closed by
-        // later steps, which ran in the dialog's own event loop meanwhile.
+        // A step that opened a menu comes back here only once the menu has been closed by later
+        // steps, which ran in the menu's own event loop meanwhile.
         if (m_done)
             return;
         if (m_trace)
@@ -430,8 +429,8 @@ private:
             ++m_splitterPresses;
         }
         if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
-            // The dialog and some menus (a scroll bar's) run an event loop of their own, and the
-            // action that opened them waits in it: go on from in there at once.
+            // Some menus (a scroll bar's) run an event loop of their own, and the action that opened
+            // them waits in it: go on from in there at once.
             scheduleNext();
         }
         return false;
@@ -558,7 +557,7 @@ private:
     qint64 m_step = 0;
     qint64 m_events = 0;
     bool m_pending = false;
-    int m_depth = 0; // actions under way: more than 0 while one waits in the dialog's event loop
+    int m_depth = 0; // actions under way: more than 0 while one waits in a menu's event loop
     bool m_done = false;
     QString m_failure;
 

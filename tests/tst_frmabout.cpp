@@ -7,6 +7,7 @@
 #include "kit/contrast.h"
 #include "kit/openurl.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QLayout>
 #include <QRegularExpression>
@@ -20,7 +21,6 @@
 
 using lunartest::component;
 using lunartest::History;
-using lunartest::whileAboutShown;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -300,43 +300,38 @@ private Q_SLOTS:
         QVERIFY2(qAbs(kit::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(kit::contrastRatio(a, b))));
     }
 
-    void questionButtonShowsItModally()
+    void questionButtonShowsItOverTheCalendar()
     {
-        QWidget *focus = nullptr;
-        QWidget *modal = nullptr;
-        bool calendarEnabled = false;
-        const lunartest::Showing showing = whileAboutShown([&] {
-            modal = QApplication::activeModalWidget();
-            focus = QApplication::focusWidget();
-            calendarEnabled = FrmMain->isEnabled();
-            QTest::mouseClick(part("Button1"), Qt::LeftButton);
-        });
-        QVERIFY2(showing.cameUp, "the dialog did not come up");
-        QCOMPARE(modal, FrmAbout);
-        QCOMPARE(focus, part("Button1"));
+        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up, or the click on \"?\" did not return while it was up");
+        // The calendar's own dialog, a window of its own, which window systems keep over the calendar.
+        QCOMPARE(FrmAbout->parentWidget(), FrmMain);
+        QVERIFY(FrmAbout->isWindow());
+        QCOMPARE(FrmAbout->windowHandle()->transientParent(), FrmMain->windowHandle());
+        QCOMPARE(QApplication::focusWidget(), part("Button1"));
         // Blocked by the dialog, not disabled: a disabled calendar would be drawn greyed.
-        QVERIFY(calendarEnabled);
-        QVERIFY2(showing.closedByAction, "OK left the dialog open");
+        QVERIFY(FrmMain->isEnabled());
+        QTest::mouseClick(part("Button1"), Qt::LeftButton);
+        QVERIFY2(!FrmAbout->isVisible(), "OK left the dialog open");
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QTRY_COMPARE(QApplication::activeWindow(), FrmMain);
     }
 
     void focusStartsOnOkAtEveryShowing()
     {
-        whileAboutShown([] { part("Memo1")->setFocus(Qt::TabFocusReason); });
-        QWidget *focus = nullptr;
-        QVERIFY(whileAboutShown([&] { focus = QApplication::focusWidget(); }).cameUp);
-        QCOMPARE(focus, part("Button1"));
+        QVERIFY(lunartest::aboutShown());
+        part("Memo1")->setFocus(Qt::TabFocusReason);
+        FrmAbout->close();
+        QVERIFY(lunartest::aboutShown());
+        QCOMPARE(QApplication::focusWidget(), part("Button1"));
     }
 
     void calendarKeepsItsLooksBehindTheDialog()
     {
         QWidget *days = lunartest::dayList();
         const QImage before = days->grab().toImage();
-        QImage during;
-        QVERIFY(whileAboutShown([&] { during = days->grab().toImage(); }).cameUp);
+        QVERIFY(lunartest::aboutShown());
         QVERIFY(!before.isNull());
-        QVERIFY(before == during);
+        QVERIFY(before == days->grab().toImage());
     }
 
     void everyWayOfClosingEndsTheShowingAlike_data()
@@ -350,79 +345,67 @@ private Q_SLOTS:
     void everyWayOfClosingEndsTheShowingAlike()
     {
         QFETCH(QString, how);
-        const lunartest::Showing showing = whileAboutShown([&] {
-            if (how == u"click")
-                QTest::mouseClick(part("Button1"), Qt::LeftButton);
-            else if (how == u"space")
-                type(Qt::Key_Space);
-            else
-                FrmAbout->windowHandle()->close(); // the window system's request to close it
-        });
-        QVERIFY2(showing.cameUp, "the dialog did not come up");
-        QVERIFY2(showing.closedByAction, qPrintable(QString::fromLatin1(QTest::currentDataTag()) + u" left the dialog open"_s));
-        QCOMPARE(showing.result, int(QDialog::Rejected));
+        QSignalSpy finished(FrmAbout, &QDialog::finished);
+        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up");
+        if (how == u"click")
+            QTest::mouseClick(part("Button1"), Qt::LeftButton);
+        else if (how == u"space")
+            type(Qt::Key_Space);
+        else
+            FrmAbout->windowHandle()->close(); // the window system's request to close it
+        QVERIFY2(!FrmAbout->isVisible(), qPrintable(QString::fromLatin1(QTest::currentDataTag()) + u" left the dialog open"_s));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // The calendar has the activation back.
+        QTRY_COMPARE(QApplication::activeWindow(), FrmMain);
     }
 
     void escapeAndEnterCloseNothing()
     {
-        QString typed;
-        const lunartest::Showing showing = whileAboutShown([&] {
-            type(Qt::Key_Escape);
-            type(Qt::Key_Return);
-            type(Qt::Key_Tab);
-            type(Qt::Key_Escape);
-            type(Qt::Key_End, Qt::ControlModifier);
-            type(Qt::Key_Enter);
-            // Typed after those keys, so it shows only if the dialog was still there to take them.
-            for (char letter : {'n', 'o', 't', 'e'})
-                QTest::keyClick(FrmAbout->windowHandle(), letter);
-            typed = part<QTextEdit>("Memo1")->toPlainText();
-        });
-        QVERIFY2(showing.cameUp, "the dialog did not come up");
-        QVERIFY2(!showing.closedByAction, "Escape or Enter closed the dialog");
-        QCOMPARE(typed, History.join(u'\n') + u"\nnote"_s);
+        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up");
+        type(Qt::Key_Escape);
+        type(Qt::Key_Return);
+        type(Qt::Key_Tab);
+        type(Qt::Key_Escape);
+        type(Qt::Key_End, Qt::ControlModifier);
+        type(Qt::Key_Enter);
+        QVERIFY2(FrmAbout->isVisible(), "Escape or Enter closed the dialog");
+        // Typed after those keys, so it shows only if the dialog was still there to take them.
+        for (char letter : {'n', 'o', 't', 'e'})
+            QTest::keyClick(FrmAbout->windowHandle(), letter);
+        QCOMPARE(part<QTextEdit>("Memo1")->toPlainText(), History.join(u'\n') + u"\nnote"_s);
     }
 
     void keyboardReachesTheAddress()
     {
+        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up");
+        QWidget *address = part("Label3");
+        const QImage unfocused = address->grab().toImage();
         QList<QWidget *> tabs;
-        QImage unfocused, afterTab, afterBacktab;
-        QList<QUrl> openedByEnter;
-        bool openAfterEnter = false;
-        const lunartest::Showing showing = whileAboutShown([&] {
-            QWidget *address = part("Label3");
-            unfocused = address->grab().toImage();
-            for (int i = 0; i < 2; ++i) {
-                type(Qt::Key_Tab);
-                tabs << QApplication::focusWidget();
-            }
-            afterTab = address->grab().toImage();
-            type(Qt::Key_Return);
-            openedByEnter = m_browser.opened;
-            openAfterEnter = FrmAbout->isVisible();
+        for (int i = 0; i < 2; ++i) {
             type(Qt::Key_Tab);
             tabs << QApplication::focusWidget();
-            type(Qt::Key_Backtab);
-            tabs << QApplication::focusWidget();
-            afterBacktab = address->grab().toImage();
-        });
-        QVERIFY2(showing.cameUp, "the dialog did not come up");
+        }
+        const QImage afterTab = address->grab().toImage();
+        type(Qt::Key_Return);
+        QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
+        QVERIFY2(FrmAbout->isVisible(), "Enter on the address closed the dialog");
+        type(Qt::Key_Tab);
+        tabs << QApplication::focusWidget();
+        type(Qt::Key_Backtab);
+        tabs << QApplication::focusWidget();
+        const QImage afterBacktab = address->grab().toImage();
         QCOMPARE(tabs, QList<QWidget *>({part("Memo1"), part("Label3"), part("Button1"), part("Label3")}));
         QVERIFY2(afterTab != unfocused, "the address shows no focus after one Tab from the history");
         QVERIFY2(afterBacktab != unfocused, "the address shows no focus after Shift+Tab from OK");
-        QCOMPARE(openedByEnter, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
-        QVERIFY2(openAfterEnter, "Enter on the address closed the dialog");
     }
 
     void clickOnTheAddressOpensItOnce()
     {
-        bool stillOpen = false;
-        QVERIFY(whileAboutShown([&] {
-                    QTest::mouseClick(part("Label3"), Qt::LeftButton);
-                    stillOpen = FrmAbout->isVisible();
-                }).cameUp);
-        QVERIFY2(stillOpen, "a click on the address closed the dialog");
+        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up");
+        QTest::mouseClick(part("Label3"), Qt::LeftButton);
+        QVERIFY2(FrmAbout->isVisible(), "a click on the address closed the dialog");
         QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
         QCOMPARE(m_browser.opened.first().toString(), u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress));
     }
@@ -463,15 +446,15 @@ private Q_SLOTS:
         QFETCH(QSize, dialog);
         QFETCH(QPoint, place);
         // Shown once elsewhere first: every showing is centred anew.
-        QVERIFY(whileAboutShown([] {}).cameUp);
+        QVERIFY(lunartest::aboutShown());
+        FrmAbout->close();
         FrmMain->move(calendar.topLeft());
         FrmMain->resize(calendar.size());
         QTRY_COMPARE(FrmMain->geometry().size(), calendar.size());
         FrmAbout->resize(dialog);
         QCOMPARE(FrmAbout->size(), dialog);
-        QPoint shownAt;
-        QVERIFY(whileAboutShown([&] { shownAt = FrmAbout->pos(); }).cameUp);
-        QCOMPARE(shownAt, place);
+        QVERIFY(lunartest::aboutShown());
+        QCOMPARE(FrmAbout->pos(), place);
     }
 
     void mainWindowTakesNoInputMeanwhile()
@@ -482,41 +465,67 @@ private Q_SLOTS:
         QWindow *window = FrmMain->windowHandle();
         const QPoint day4 = list->viewport()->mapTo(FrmMain, list->visualItemRect(list->item(3)).center());
         QSignalSpy questionClicks(question, &QPushButton::clicked);
-        bool stillShown = false;
-        QVERIFY(whileAboutShown([&] {
-                    QTest::mouseClick(window, Qt::LeftButton, {}, day4);
-                    QTest::keyClick(window, Qt::Key_End);
-                    QTest::mouseClick(window, Qt::LeftButton, {}, question->mapTo(FrmMain, question->rect().center()));
-                    stillShown = FrmAbout->isVisible();
-                }).cameUp);
-        QVERIFY(stillShown);
+        QVERIFY(lunartest::aboutShown());
+        QTest::mouseClick(window, Qt::LeftButton, {}, day4);
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::mouseClick(window, Qt::LeftButton, {}, question->mapTo(FrmMain, question->rect().center()));
+        QVERIFY(FrmAbout->isVisible());
         QCOMPARE(questionClicks.count(), 1); // the click that showed the dialog
         QCOMPARE(list->itemIndex(), -1);
         QCOMPARE(lunartest::advice()->text(), lunartest::dayText(1));
         // And it takes input again once the dialog is gone.
+        FrmAbout->close();
         QTest::mouseClick(window, Qt::LeftButton, {}, day4);
         QCOMPARE(lunartest::advice()->text(), lunartest::dayText(4));
     }
 
+    void questionPressedByAssistiveTechnologyOpensNoSecondShowing()
+    {
+        auto *question = component<QPushButton>(FrmMain, "Button1");
+        QVERIFY(lunartest::aboutShown());
+        // The user has moved the dialog aside; a second showing would centre it again.
+        const QPoint aside = FrmAbout->pos() + QPoint(40, 30);
+        FrmAbout->move(aside);
+        QSignalSpy questionClicks(question, &QPushButton::clicked);
+        QSignalSpy finished(FrmAbout, &QDialog::finished);
+        // What a screen reader or switch access does: the button's "Press" action, which modality
+        // does not block.
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(question);
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY2(questionClicks.wait(2000), "the press action did not reach \"?\"");
+        QVERIFY(FrmAbout->isVisible());
+        QCOMPARE(FrmAbout->pos(), aside);
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void minimisedDialogComesBackWithTheCalendar()
+    {
+        QVERIFY(lunartest::aboutShown());
+        FrmAbout->showMinimized(); // the dialog's minimise button
+        QTRY_VERIFY2(FrmMain->isMinimized(), "the calendar, which takes no input, stayed up without its dialog");
+        FrmMain->showNormal(); // a task bar's click on the calendar
+        QTRY_VERIFY2(!FrmAbout->isMinimized(), "the calendar came back without its dialog");
+        QVERIFY(FrmAbout->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), FrmAbout);
+    }
+
     void mainWindowStillEndsTheProgramAfterTheDialog()
     {
-        QVERIFY(whileAboutShown([] {}).cameUp);
+        QVERIFY(lunartest::aboutShown());
+        FrmAbout->close();
         QTimer::singleShot(0, FrmMain, [] { FrmMain->close(); });
         QCOMPARE(lunartest::execEventLoop(), 0);
     }
 
     void quitWhileShownEndsCleanly()
     {
-        auto *question = component<QPushButton>(FrmMain, "Button1");
-        QTimer::singleShot(0, question, [question] { question->click(); });
-        QTimer poll;
-        poll.callOnTimeout(qApp, [] {
-            if (FrmAbout->isVisible())
-                QCoreApplication::quit();
-        });
-        poll.start(5);
+        QVERIFY(lunartest::aboutShown());
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         QCOMPARE(lunartest::execEventLoop(), 0);
-        QVERIFY(!FrmAbout->isVisible());
+        // The program's end takes the dialog with it, then the calendar.
+        m_forms.reset();
+        QCOMPARE(FrmAbout, nullptr);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };

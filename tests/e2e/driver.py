@@ -170,7 +170,10 @@ class Window:
         self.id = wid
 
     def __repr__(self):
-        return "Window(%s)" % self.id
+        return "Window(0x%x)" % int(self.id, 0)
+
+    def __eq__(self, other):
+        return isinstance(other, Window) and int(self.id, 0) == int(other.id, 0)
 
     @classmethod
     def find(cls, title, timeout=10.0, ended=lambda: None):
@@ -227,6 +230,25 @@ class Window:
 
     def activate(self):
         run("xdotool", "windowactivate", "--sync", self.id)
+
+    def ask_for_activation(self):
+        """Asks the window manager to activate the window, as a task bar or Alt+Tab does, without
+        waiting for this window to be the active one: the window manager may activate another."""
+        run("xdotool", "windowactivate", self.id)
+
+    def minimise(self):
+        """The window's minimise button: asks the window manager to iconify it."""
+        run("xdotool", "windowminimize", self.id)
+
+    def transient_for(self):
+        """The window this one belongs to (WM_TRANSIENT_FOR), or None."""
+        match = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", self.id, "WM_TRANSIENT_FOR"))
+        return Window(match.group(1)) if match else None
+
+    def active(self):
+        """Whether the window manager has made this window the active one."""
+        active = run("xdotool", "getactivewindow").strip()
+        return bool(active) and int(active) == int(self.id, 0)
 
     def close_with_alt_f4(self):
         self.activate()
@@ -477,8 +499,21 @@ class Accessible:
     def text(self):
         return self.node.queryText().getText(0, -1)
 
+    def actions(self):
+        """The names of the node's accessibility actions ("Press", "SetFocus"...)."""
+        action = self.node.queryAction()
+        return [action.getName(i) for i in range(action.nActions)]
+
+    def do_action(self, name):
+        """Performs the node's accessibility action of that name, as switch access and voice
+        control do."""
+        names = self.actions()
+        if name not in names:
+            raise NotFound("%s offers no action %r; it offers %s" % (self, name, listing(repr(n) for n in names)))
+        self.node.queryAction().doAction(names.index(name))
+
     def press(self):
-        self.node.queryAction().doAction(0)
+        self.do_action("Press")
 
     def focused(self):
         """Whether the node has the keyboard focus, as a screen reader is told."""

@@ -73,6 +73,21 @@ def test_about_dialog_fits_its_texts_and_is_centred(calendar, about, layout):
     assert (about.frame.x, about.frame.y) == centred, f"the dialog's frame is {about.frame}, centred is {centred}"
 
 
+def test_the_about_dialog_belongs_to_the_calendar(calendar, about):
+    owner = about.window.transient_for()
+    assert owner == calendar.window, \
+        f"the About dialog is transient for {owner}, not for the calendar's window {calendar.window}"
+
+
+def test_a_minimised_about_dialog_comes_back_with_the_calendar(calendar, about):
+    about.window.minimise()
+    assert about.window.gone(), "the minimise request left the About dialog on the screen"
+    calendar.window.ask_for_activation()  # a task bar's click on the calendar, or Alt+Tab to it
+    assert driver.wait_until(about.window.viewable), "the calendar came back without its About dialog"
+    assert driver.wait_until(about.window.active), "the About dialog came back without the focus"
+    assert handled_so_far(about), "the About dialog that came back takes no keys"
+
+
 def test_escape_leaves_the_about_dialog_open(about):
     about.history.click()
     driver.keys("Escape")

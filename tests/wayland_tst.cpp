@@ -1,5 +1,5 @@
-// The calendar window as a Wayland client: its title and size, a day chosen with the mouse, and
-// closing it. tests/wayland_run.sh runs this inside a headless weston compositor.
+// The calendar window as a Wayland client: its title and size, a day chosen with the mouse, the
+// About dialog over it, and closing it. tests/wayland_run.sh runs this inside a headless weston compositor.
 
 #include "lunartest.h"
 
@@ -51,6 +51,18 @@ private Q_SLOTS:
         lunartest::clickDay(day);
         QCOMPARE(lunartest::dayList()->itemIndex(), day - 1);
         QCOMPARE(lunartest::advice()->text(), lunartest::dayText(day));
+    }
+
+    // Wayland has the compositor place windows: the About dialog's toplevel names the calendar's as
+    // its parent, and the calendar takes no input while it is up.
+    void aboutDialogBelongsToTheCalendar()
+    {
+        QTest::mouseClick(lunartest::component<QPushButton>(FrmMain, "Button1"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(FrmAbout));
+        QCOMPARE(FrmAbout->windowHandle()->transientParent(), FrmMain->windowHandle());
+        QCOMPARE(QApplication::activeModalWidget(), FrmAbout);
+        FrmAbout->close();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     // Closing the main window ends the event loop with status 0, as it ends the program.

@@ -42,7 +42,9 @@ void printWindow(QWidget *window)
     print(window->objectName(), window->rect(), scale);
     const QList<QWidget *> components = window->findChildren<QWidget *>();
     for (QWidget *component : components) {
-        if (component->objectName().isEmpty() || component->objectName().startsWith(u"qt_"))
+        // The calendar's About dialog is a window of its own, printed apart.
+        if (component->window() != window || component->objectName().isEmpty()
+            || component->objectName().startsWith(u"qt_"))
             continue;
         const QString name = window->objectName() + u'.' + component->objectName();
         print(name, QRect(component->mapTo(window, QPoint(0, 0)), component->size()), scale);

@@ -27,17 +27,22 @@
 
 namespace lunartest {
 
-// The component of 'window' named 'name'. A missing one ends the run at once, saying what was
-// looked for, where, and what is there instead: every later check would fail for that reason.
+// The component of 'window' named 'name': one of its widgets, not one of a window that belongs to
+// it (the calendar's About dialog has components of the same names). A missing one ends the run at
+// once, saying what was looked for, where, and what is there instead: every later check would fail
+// for that reason.
 template <class T = QWidget>
 T *component(const QWidget *window, const char *name)
 {
-    if (T *found = window->findChild<T *>(QString::fromLatin1(name)))
-        return found;
+    const QList<T *> named = window->findChildren<T *>(QString::fromLatin1(name));
+    for (T *found : named) {
+        if (found->window() == window)
+            return found;
+    }
     QStringList present;
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *child : children) {
-        if (!child->objectName().isEmpty() && !child->objectName().startsWith(u"qt_"))
+        if (child->window() == window && !child->objectName().isEmpty() && !child->objectName().startsWith(u"qt_"))
             present << child->objectName() + u" (" + QString::fromLatin1(child->metaObject()->className()) + u')';
     }
     qFatal("%s has no %s named %s; its named components: %s", qPrintable(window->objectName()),

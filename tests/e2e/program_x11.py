@@ -49,6 +49,18 @@ def test_window_opens_at_its_designed_place_and_size(calendar, layout):
     assert calendar.client[2:] == layout["FrmMain"][2:], f"the client area is {calendar.client}"
 
 
+def test_the_layout_probe_places_what_a_screen_reader_finds(calendar, about, layout):
+    """The Wine test, the benchmark and the pictures click where the probe says."""
+    places = [
+        ("FrmMain.Button1", calendar.node.find("push button", "О программе"), calendar.client),
+        ("FrmMain.ListBoxLeft[4]", calendar.days.find("list item", "4"), calendar.client),
+        ("FrmAbout.Button1", about.node.find("push button", "OK"), about.client),
+    ]
+    for name, node, client in places:
+        found = node.rect().moved(-client.x, -client.y)
+        assert found == layout[name], f"the probe places {name} at {layout[name]}, a screen reader finds it at {found}"
+
+
 def test_window_carries_the_program_icon(calendar):
     sizes = calendar.window.icon_sizes()
     assert "16" in sizes, f"the window's icons are {sizes} pixels wide"

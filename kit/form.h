@@ -8,10 +8,15 @@ class QWidget;
 
 namespace kit {
 
-// Applies the layout settings that Qt Designer's property sheet cannot express. A .ui file gives
-// them as dynamic properties:
-//  - "fontPixelSize" (int) on any widget: its font's character height in pixels;
+// Applies the layout settings that Qt Designer's property sheet cannot express, and makes the
+// layout follow the desktop's text size, read at start-up. A .ui file gives them as dynamic
+// properties:
+//  - "fontPixelSize" (int) on any widget: its font's character height in pixels, as designed for
+//    12-pixel desktop text; it grows in proportion to larger desktop text, and never shrinks;
 //  - "designedPosition" (QPoint) on a window: where its frame's top-left corner first appears.
+// A size the .ui file fixes or sets as a minimum grows where the desktop's larger text needs it
+// to: a button's to show its caption whole, a container's to hold its layout, a label's to hold
+// its text.
 void applyDesignedSettings(QWidget *form);
 
 // Moves a shown window the least distance that brings its whole frame into the available area

@@ -10,6 +10,7 @@
 #   gnome-dark   the same in Adwaita-dark
 #   cantarell-9  the gtk3 theme with Cantarell 9, the size the About dialog was designed for
 #   noto-10      the gtk3 theme with Noto Sans 10, KDE's default font
+#   large-text   the gtk3 theme with Cantarell 22: GNOME's text at 200 %, as a low-vision user sets it
 #   scale-150    as qt, at 150 % (QT_SCALE_FACTOR=1.5)
 #   scale-200    as qt, at 200 %
 #
@@ -17,7 +18,7 @@
 # change nothing; it is removed afterwards. The packages are in scripts/packages/test.txt.
 set -euo pipefail
 
-setups=(qt gnome gnome-dark cantarell-9 noto-10 scale-150 scale-200)
+setups=(qt gnome gnome-dark cantarell-9 noto-10 large-text scale-150 scale-200)
 usage() { echo "usage: $0 NAME COMMAND [ARGS...] (NAME: ${setups[*]})" >&2; exit 2; }
 [[ ${1:-} == --list ]] && { printf '%s\n' "${setups[@]}"; exit 0; }
 (($# >= 2)) || usage
@@ -70,6 +71,7 @@ case $name in
     gnome-dark) gtk 'Cantarell 11' Adwaita-dark ;;
     cantarell-9) gtk 'Cantarell 9' Adwaita ;;
     noto-10) gtk 'Noto Sans 10' Adwaita ;;
+    large-text) gtk 'Cantarell 22' Adwaita ;;
     scale-150) qt_default_fonts; export QT_SCALE_FACTOR=1.5 ;;
     scale-200) qt_default_fonts; export QT_SCALE_FACTOR=2 ;;
     *) usage ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the real program on the X display it runs on and saves a picture of it: the calendar
 with a day chosen, and with --about the About dialog opened over it. The places to click come from
-the program's layout probe; the picture is the calendar's frame, so it shows the dialog too.
+the program's layout probe; the picture is the calendar's frame, and the dialog's where it reaches
+beyond.
 
     pictures.py [--day N] [--about] OUTPUT.png
 
@@ -28,10 +29,16 @@ with driver.Program() as program:
     main = program.main_window()
     main.placed()
     main.click(layout[f"FrmMain.ListBoxLeft[{options.day}]"])
+    area = main.frame().geometry()
     if options.about:
         main.click(layout["FrmMain.Button1"])
-        program.about_window().placed()
-    driver.screenshot(options.output, driver.on_screen(main.frame().geometry()))
+        _, dialog = program.about_window().placed()
+        # The dialog may reach beyond the calendar (with large text): the picture shows both.
+        left, top = min(area.x, dialog.x), min(area.y, dialog.y)
+        right = max(area.x + area.width, dialog.x + dialog.width)
+        bottom = max(area.y + area.height, dialog.y + dialog.height)
+        area = driver.Rect(left, top, right - left, bottom - top)
+    driver.screenshot(options.output, driver.on_screen(area))
 # Small files: the pictures are for the README.
 subprocess.run(["convert", options.output, "+dither", "-colors", "64", "-strip", "-define", "png:compression-level=9",
                 options.output],

@@ -157,6 +157,46 @@ private Q_SLOTS:
         QCOMPARE(part("Label3")->cursor().shape(), Qt::PointingHandCursor);
     }
 
+    void textFollowsTheDesktops_data()
+    {
+        QTest::addColumn<int>("desktop"); // the desktop's text, in pixels
+        QTest::addColumn<int>("title");   // the title's character height, in pixels
+        QTest::newRow("as designed") << 12 << 15;
+        QTest::newRow("smaller: nothing shrinks") << 9 << 15;
+        QTest::newRow("GNOME's Cantarell 11") << 15 << 19;
+        QTest::newRow("200 %") << 29 << 36;
+    }
+
+    void textFollowsTheDesktops()
+    {
+        QFETCH(int, desktop);
+        QFETCH(int, title);
+        // The windows read the desktop's text size when they are created, at start-up.
+        m_forms.reset();
+        QFont font = m_systemFont;
+        font.setPixelSize(desktop);
+        QApplication::setFont(font);
+        m_forms = std::make_unique<Forms>();
+        QVERIFY(lunartest::shown(FrmAbout));
+
+        auto *label = part<QLabel>("Label1");
+        QCOMPARE(label->font().pixelSize(), title);
+        QVERIFY(label->font().bold());
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY(label->height() >= label->fontMetrics().height());
+        // OK holds its caption, and is never smaller than designed.
+        auto *ok = part<QPushButton>("Button1");
+        const QSize caption = ok->fontMetrics().size(Qt::TextShowMnemonic, ok->text());
+        QVERIFY2(caption.width() < ok->width() && caption.height() < ok->height(),
+                 qPrintable(u"\"OK\" is %1x%2 in a %3x%4 button"_s.arg(caption.width()).arg(caption.height())
+                                .arg(ok->width()).arg(ok->height())));
+        QVERIFY(ok->width() >= 75 && ok->height() >= 25);
+        if (desktop <= 12)
+            QCOMPARE(ok->size(), QSize(75, 25));
+        QVERIFY(lunartest::historyInView());
+        QVERIFY(FrmAbout->rect().contains(ok->geometry()));
+    }
+
     void fitsItsTexts_data()
     {
         QTest::addColumn<int>("points");
@@ -230,6 +270,9 @@ private Q_SLOTS:
                                                      .arg(FrmAbout->width()).arg(FrmAbout->height())));
         QCOMPARE(part("Button1")->pos(), okPlace());
         QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
+        // No text squeezed below its height.
+        for (const char *name : {"Label1", "Label2", "Label3"})
+            QVERIFY2(part(name)->height() >= part(name)->sizeHint().height(), name);
         if (dw < 0) {
             QVERIFY2(visualLines() > 6, "a narrower history wraps");
         } else {

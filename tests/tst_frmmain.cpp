@@ -16,6 +16,7 @@ class TestFrmMain : public QObject
 
 private:
     std::unique_ptr<Forms> m_forms;
+    const QFont m_systemFont = QApplication::font();
 
     static kit::ListBox *list() { return lunartest::dayList(); }
     static QString shownText() { return lunartest::advice()->text(); }
@@ -69,7 +70,11 @@ private Q_SLOTS:
         QVERIFY(lunartest::shownActive(FrmMain));
     }
 
-    void cleanup() { m_forms.reset(); }
+    void cleanup()
+    {
+        m_forms.reset();
+        QApplication::setFont(m_systemFont);
+    }
 
     void windowFromItsLayout()
     {
@@ -131,6 +136,53 @@ private Q_SLOTS:
         QCOMPARE(widget("Button1")->font(), widget("Panel4")->font());
         for (const char *name : {"ListBoxLeft", "LblContent", "Panel1", "Panel2", "Panel5", "Panel6"})
             QCOMPARE(widget(name)->font(), standard);
+    }
+
+    void textFollowsTheDesktops_data()
+    {
+        QTest::addColumn<int>("desktop"); // the desktop's text, in pixels
+        QTest::addColumn<int>("heading"); // the headings' character height, in pixels
+        QTest::newRow("as designed") << 12 << 16;
+        QTest::newRow("smaller: nothing shrinks") << 9 << 16;
+        QTest::newRow("GNOME's Cantarell 11") << 15 << 20;
+        QTest::newRow("200 %") << 29 << 39;
+    }
+
+    void textFollowsTheDesktops()
+    {
+        QFETCH(int, desktop);
+        QFETCH(int, heading);
+        // The windows read the desktop's text size when they are created, at start-up.
+        m_forms.reset();
+        QFont font = m_systemFont;
+        font.setPixelSize(desktop);
+        QApplication::setFont(font);
+        m_forms = std::make_unique<Forms>();
+        QVERIFY(lunartest::shown(FrmMain));
+
+        auto *question = component<QPushButton>(FrmMain, "Button1");
+        for (const char *name : {"Panel3", "Panel4"}) {
+            auto *bar = component<QLabel>(FrmMain, name);
+            QCOMPARE(bar->font().pixelSize(), heading);
+            QVERIFY(bar->font().bold());
+            // Whole: centred over the bar, clear of the "?" button, and as high as the bar allows.
+            const int half = bar->fontMetrics().horizontalAdvance(bar->text()) / 2;
+            const int centre = bar->contentsRect().center().x();
+            const int right = bar == question->parentWidget() ? question->x() : bar->contentsRect().right();
+            QVERIFY2(centre - half >= bar->contentsRect().left() && centre + half < right, name);
+            QVERIFY2(bar->fontMetrics().height() <= bar->contentsRect().height(), name);
+        }
+        QCOMPARE(question->font(), widget("Panel4")->font());
+        QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
+        QVERIFY(question->width() >= 27);
+        QVERIFY(widget("Panel1")->width() >= 170);
+        if (desktop <= 12) {
+            QCOMPARE(question->width(), 27);
+            QCOMPARE(widget("Panel1")->width(), 170);
+            QCOMPARE(widget("Panel3")->height(), 50);
+        }
+        // The designed client size, unless the texts no longer fit it.
+        QCOMPARE(FrmMain->size(), QSize(716, 429).expandedTo(FrmMain->minimumSizeHint()));
     }
 
     void longTextIsCutNotGrown()

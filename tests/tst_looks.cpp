@@ -23,16 +23,21 @@ struct Setup
     qreal scale;
     // Where every text fits the designed 336 x 240, the dialog keeps exactly that.
     bool designedSize;
+    // The character heights of the calendar's headings and of the dialog's title, designed as 16
+    // and 15 pixels for 12-pixel desktop text, in proportion to the desktop's text where it is larger.
+    int heading;
+    int title;
 };
 
 const Setup Setups[] = {
-    {"qt", "DejaVu Sans", 9, false, 1.0, false},
-    {"gnome", "Cantarell", 11, false, 1.0, false},
-    {"gnome-dark", "Cantarell", 11, true, 1.0, false},
-    {"cantarell-9", "Cantarell", 9, false, 1.0, true},
-    {"noto-10", "Noto Sans", 10, false, 1.0, false},
-    {"scale-150", "DejaVu Sans", 9, false, 1.5, false},
-    {"scale-200", "DejaVu Sans", 9, false, 2.0, false},
+    {"qt", "DejaVu Sans", 9, false, 1.0, false, 16, 15},
+    {"gnome", "Cantarell", 11, false, 1.0, false, 20, 19},
+    {"gnome-dark", "Cantarell", 11, true, 1.0, false, 20, 19},
+    {"cantarell-9", "Cantarell", 9, false, 1.0, true, 16, 15},
+    {"noto-10", "Noto Sans", 10, false, 1.0, false, 17, 16},
+    {"large-text", "Cantarell", 22, false, 1.0, false, 39, 36},
+    {"scale-150", "DejaVu Sans", 9, false, 1.5, false, 16, 15},
+    {"scale-200", "DejaVu Sans", 9, false, 2.0, false, 16, 15},
 };
 
 const Setup *currentSetup()
@@ -149,6 +154,32 @@ private Q_SLOTS:
             QCOMPARE(part->height(), designed.height());
         else
             QCOMPARE(part->size(), designed.size());
+    }
+
+    void textsFollowTheDesktop()
+    {
+        for (const char *name : {"Panel3", "Panel4"})
+            QCOMPARE(calendar(name)->font().pixelSize(), m_setup->heading);
+        QCOMPARE(about("Label1")->font().pixelSize(), m_setup->title);
+        // The buttons hold their captions and are never smaller than designed: exactly as designed
+        // where the desktop's text is.
+        auto *ok = about<QPushButton>("Button1");
+        auto *question = calendar<QPushButton>("Button1");
+        for (QPushButton *button : {ok, question}) {
+            const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+            QVERIFY2(caption.width() < button->width() && caption.height() < button->height(),
+                     qPrintable(u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text()).arg(caption.width())
+                                    .arg(caption.height()).arg(button->width()).arg(button->height())));
+        }
+        QVERIFY(ok->width() >= 75 && ok->height() >= 25);
+        QVERIFY(question->width() >= 27);
+        QVERIFY(calendar("Panel1")->width() >= 170);
+        if (m_setup->heading == 16) {
+            QCOMPARE(ok->size(), QSize(75, 25));
+            QCOMPARE(question->width(), 27);
+            QCOMPARE(calendar("Panel1")->width(), 170);
+            QCOMPARE(FrmMain->size(), QSize(716, 429));
+        }
     }
 
     void calendarShowsWhole()

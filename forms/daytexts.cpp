@@ -41,11 +41,12 @@ QString spokenDate(int day)
     static const char *const weekdays[] = {"понедельник", "вторник", "среда", "четверг",
                                            "пятница", "суббота", "воскресенье"};
     const QDate date(2011, 3, day);
-    QString spoken = QString::fromUtf8(weekdays[date.dayOfWeek() - 1]) + u", " + QString::number(day)
+    return QString::fromUtf8(weekdays[date.dayOfWeek() - 1]) + u", " + QString::number(day)
         + QStringLiteral(" марта 2011");
-    if (day == 4)
-        spoken += QStringLiteral(", новолуние");
-    else if (day == 19)
-        spoken += QStringLiteral(", полнолуние");
-    return spoken;
+}
+
+QString spokenDay(int day)
+{
+    const std::string_view advice = MarchAdvice.at(std::size_t(day - 1));
+    return spokenDate(day) + u". " + QString::fromUtf8(advice.data(), qsizetype(advice.size())).trimmed();
 }

@@ -10,6 +10,9 @@
 // shown exactly as they stand here, trailing blank of day 10 included.
 extern const std::array<std::string_view, 31> MarchAdvice;
 
-// How a screen reader names day 'day' (1..31) of March 2011: its full date, and the moon phase
-// on the days of the new moon and the full moon.
+// Day 'day' (1..31) of March 2011 as a screen reader says it: "вторник, 1 марта 2011".
 QString spokenDate(int day);
+
+// What a screen reader says of day 'day' when the user chooses it in the list: its full date,
+// then its advice, which names the new moon and the full moon on their days.
+QString spokenDay(int day);

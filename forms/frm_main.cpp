@@ -26,7 +26,9 @@ void TFrmMain::FormCreate()
 
     for (int day = 1; day <= int(MarchAdvice.size()); ++day) {
         ui->ListBoxLeft->addItem(QString::number(day));
-        ui->ListBoxLeft->item(day - 1)->setData(Qt::AccessibleDescriptionRole, spokenDate(day));
+        // A screen reader speaks a newly chosen row's description after its text, with the focus
+        // staying in the list: the day's advice is heard as the day is chosen, in any way.
+        ui->ListBoxLeft->item(day - 1)->setData(Qt::AccessibleDescriptionRole, spokenDay(day));
     }
 
     // Day 1 is shown before any day is chosen; the list itself stays without a selection.

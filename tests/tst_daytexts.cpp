@@ -1,10 +1,12 @@
 // The calendar itself: the advice the window shows for each day of March 2011, byte for byte, and
-// the full date a screen reader speaks for each day. The expected texts are written out here, apart
+// what a screen reader says of each day: its full date and its advice. The expected texts are written out here, apart
 // from the program's own table, so that a changed letter or two days' texts swapped fail the day.
 
 #include "lunartest.h"
 
 #include "forms/daytexts.h"
+
+#include <QAccessible>
 
 class TestDayTexts : public QObject
 {
@@ -78,24 +80,38 @@ private Q_SLOTS:
         QCOMPARE(FrmMain->dayTexts().at(day - 1).toUtf8(), text);
     }
 
-    void spokenDates_data()
+    void spokenDays_data()
     {
         QTest::addColumn<int>("day");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("first") << 1 << QStringLiteral("вторник, 1 марта 2011");
-        QTest::newRow("new moon") << 4 << QStringLiteral("пятница, 4 марта 2011, новолуние");
-        QTest::newRow("sunday") << 6 << QStringLiteral("воскресенье, 6 марта 2011");
-        QTest::newRow("monday") << 7 << QStringLiteral("понедельник, 7 марта 2011");
-        QTest::newRow("full moon") << 19 << QStringLiteral("суббота, 19 марта 2011, полнолуние");
-        QTest::newRow("last") << 31 << QStringLiteral("четверг, 31 марта 2011");
+        QTest::newRow("first") << 1
+            << QStringLiteral("вторник, 1 марта 2011. Неблагоприятный день для посева, посадки и пересадки растений.");
+        QTest::newRow("new moon") << 4 << QStringLiteral("пятница, 4 марта 2011. Новолуние. Растениями не занимаемся.");
+        QTest::newRow("sunday") << 6
+            << QStringLiteral("воскресенье, 6 марта 2011. Проведите посадку в теплицах лука, чеснока, жгучего перца.");
+        QTest::newRow("monday") << 7
+            << QStringLiteral("понедельник, 7 марта 2011. Благоприятное время для посадки и опрыскивания.");
+        QTest::newRow("trailing blank left out") << 10
+            << QStringLiteral("четверг, 10 марта 2011. Благоприятный день для посева укропа, петрушки, лука, шпината.");
+        QTest::newRow("full moon") << 19
+            << QStringLiteral("суббота, 19 марта 2011. Полнолуние. Нежелательны любые работы с растениями.");
+        QTest::newRow("last") << 31
+            << QStringLiteral("четверг, 31 марта 2011. Благоприятный день для полива, органических подкормок и обрезки деревьев.");
     }
 
-    void spokenDates()
+    // What Qt's accessibility interface, which every platform's screen readers read (AT-SPI on
+    // Linux, UI Automation on Windows), reports for a day of the list: its number as its name, its
+    // date and advice as its description.
+    void spokenDays()
     {
         QFETCH(int, day);
         QFETCH(QString, spoken);
-        QCOMPARE(spokenDate(day), spoken);
-        QCOMPARE(lunartest::dayList()->item(day - 1)->data(Qt::AccessibleDescriptionRole).toString(), spoken);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(lunartest::dayList());
+        QVERIFY(list);
+        QAccessibleInterface *row = list->child(day - 1);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), QString::number(day));
+        QCOMPARE(row->text(QAccessible::Description), spoken);
     }
 };
 

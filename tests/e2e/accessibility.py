@@ -49,12 +49,13 @@ def test_the_day_list_reads_as_a_list_of_the_days_of_march(window):
 
 
 @pytest.mark.parametrize("day, description", [
-    pytest.param(1, "вторник, 1 марта 2011", id="1"),
-    pytest.param(4, "пятница, 4 марта 2011, новолуние", id="4-new-moon"),
-    pytest.param(19, "суббота, 19 марта 2011, полнолуние", id="19-full-moon"),
-    pytest.param(31, "четверг, 31 марта 2011", id="31"),
+    pytest.param(1, "вторник, 1 марта 2011. Неблагоприятный день для посева, посадки и пересадки растений.", id="1"),
+    pytest.param(4, "пятница, 4 марта 2011. Новолуние. Растениями не занимаемся.", id="4-new-moon"),
+    pytest.param(19, "суббота, 19 марта 2011. Полнолуние. Нежелательны любые работы с растениями.", id="19-full-moon"),
+    pytest.param(31, "четверг, 31 марта 2011. Благоприятный день для полива, органических подкормок и обрезки деревьев.",
+                 id="31"),
 ])
-def test_a_day_is_described_by_its_date_and_moon_phase(window, day, description):
+def test_a_day_is_described_by_its_date_and_advice(window, day, description):
     item = window.find("list", "Март 2011").find("list item", str(day))
     assert item.description == description
 

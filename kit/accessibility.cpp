@@ -9,13 +9,27 @@ namespace kit {
 
 namespace {
 
-// A label holding a link reads as a link, named by its visible text unless given a name.
+// A label holding a link reads as a link, named by its visible text unless given a name, and can
+// be pressed, as switch access and voice control press a control: Qt offers only to focus it.
 class LinkAccessible : public QAccessibleWidget
 {
 public:
     explicit LinkAccessible(LinkLabel *label)
         : QAccessibleWidget(label, QAccessible::Link)
     {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            static_cast<LinkLabel *>(widget())->activateLink();
+        else
+            QAccessibleWidget::doAction(actionName);
     }
 
     QString text(QAccessible::Text t) const override

@@ -1,12 +1,31 @@
 #include "kit/linklabel.h"
 
 #include <QFocusEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace kit {
 
 LinkLabel::LinkLabel(QWidget *parent)
     : QLabel(parent)
 {
+}
+
+void LinkLabel::activateLink()
+{
+    if (!isEnabled())
+        return;
+    QTextDocument document;
+    document.setHtml(text());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isAnchor()) {
+                Q_EMIT linkActivated(format.anchorHref());
+                return;
+            }
+        }
+    }
 }
 
 void LinkLabel::focusInEvent(QFocusEvent *event)

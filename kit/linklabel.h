@@ -14,6 +14,10 @@ class LinkLabel : public QLabel
 public:
     explicit LinkLabel(QWidget *parent = nullptr);
 
+    // Activates the label's link as a click or Enter does: linkActivated() with its address. For
+    // assistive technology, which acts through the link's "press" action rather than keys.
+    void activateLink();
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
 };

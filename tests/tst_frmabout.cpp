@@ -453,6 +453,38 @@ private Q_SLOTS:
         QCOMPARE(m_browser.opened.first().toString(), u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress));
     }
 
+    void addressOpensThroughItsAccessibilityAction()
+    {
+        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up");
+        // What switch access and voice control do: the control's "press" action, not a key.
+        QAccessibleInterface *address = QAccessible::queryAccessibleInterface(part("Label3"));
+        QVERIFY(address && address->actionInterface());
+        QCOMPARE(address->role(), QAccessible::Link);
+        address->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
+        QVERIFY2(FrmAbout->isVisible(), "pressing the address closed the dialog");
+    }
+
+    void everyControlCanBePressed_data()
+    {
+        QTest::addColumn<bool>("inCalendar");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("\"?\"") << true << "Button1"_ba;
+        QTest::newRow("OK") << false << "Button1"_ba;
+        QTest::newRow("the address") << false << "Label3"_ba;
+    }
+
+    void everyControlCanBePressed()
+    {
+        QFETCH(bool, inCalendar);
+        QFETCH(QByteArray, name);
+        QWidget *control = component(inCalendar ? static_cast<QWidget *>(FrmMain) : FrmAbout, name.constData());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(node && node->actionInterface());
+        QVERIFY2(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
+                 qPrintable(node->actionInterface()->actionNames().join(u", ")));
+    }
+
     void webAddressIsAlwaysExplicit_data()
     {
         QTest::addColumn<QString>("host");

@@ -117,3 +117,25 @@ def test_ok_is_a_button_that_closes_the_dialog(program, about):
     about.find("push button", "OK").press()
     closed = dialog.gone()
     assert closed, "pressing OK left the About dialog open"
+
+
+def test_the_address_opens_through_its_press_action(program, about, site, browser):
+    """Switch access and voice control act through a control's accessibility actions, not keys."""
+    dialog = program.about_window()
+    about.find("link", site).do_action("Press")
+    opened = browser.wait()
+    assert opened == ["http://" + site], f"pressing the address asked the browser to open {opened}"
+    # Typed after the press, so it shows in the history only if the dialog was still there to take it.
+    assert driver.handled_so_far(about.find("text", "История изменений"), dialog), \
+        "pressing the address closed the dialog"
+    assert browser.opened() == ["http://" + site], f"the browser was asked more than once: {browser.opened()}"
+
+
+@pytest.mark.parametrize("role, name", [
+    pytest.param("push button", "О программе", id="question-mark"),
+    pytest.param("push button", "OK", id="ok"),
+    pytest.param("link", None, id="address"),
+])
+def test_every_control_can_be_pressed(app, about, site, role, name):
+    actions = app.find(role, name or site).actions()
+    assert "Press" in actions, f"the {role} {name or site!r} offers only {actions}"

@@ -1,5 +1,5 @@
 """What the end-to-end tests share: the settings CTest hands them, a scratch folder for each test,
-the browser stand-in, the accessibility bus, and the real program, started for a test and always
+the browser stand-in, the accessibility bus, a screen reader, and the real program, started for a test and always
 stopped after it (driver.py does the talking to the program).
 
 A test that cannot run here (a tool, a setting, the display or the accessibility bus is missing)
@@ -125,6 +125,18 @@ def accessibility(display):
     """The accessibility bus is up and python3-pyatspi can read it."""
     with skip_when_unavailable():
         driver.start_accessibility_bus()
+
+
+@pytest.fixture(scope="module")
+def screen_reader(accessibility, scratch_for_module):
+    """Orca, running for all the tests of a file, its speech read back (driver.ScreenReader)."""
+    with skip_when_unavailable():
+        reader = driver.ScreenReader(scratch_for_module)
+        reader.__enter__()
+    try:
+        yield reader
+    finally:
+        reader.__exit__(None, None, None)
 
 
 def _starter():

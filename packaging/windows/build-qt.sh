@@ -3,19 +3,36 @@
 # from Debian's own qt6-base source, so lunar-calendar can be cross-built as one .exe.
 # Installs the missing packages of scripts/packages/windows-<arch>.txt first.
 #
-#   packaging/windows/build-qt.sh [--arch x86_64|i686] [--cached-only]
+#   packaging/windows/build-qt.sh [--arch x86_64|i686] [--qt-source DIR] [--cached-only]
 #
+# --qt-source   build from this qtbase source tree instead of Debian's qt6-base source, e.g. a
+#               copy of Debian's with changes of your own (LUNAR_QT_SOURCE=DIR does the same); it
+#               must be the version of the host Qt (qt6-base-dev), whose moc, uic and rcc it uses
 # --cached-only installs and builds nothing: it prints the prefix of a complete cached Qt for the
-# current compilers and sources and exits 0, or says there is none and exits 3.
+#               current compilers and sources and exits 0, or says there is none and exits 3.
 #
 # Everything lives in a cache folder outside the checkout:
 #   ${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}/
 #     apt/                         private deb-src list and package lists (system lists untouched)
-#     src/qt6-base-<debver>/       unpacked Debian source (shared by all architectures)
+#     debian/qt6-base_<debver>/    Debian's source package as downloaded: the .dsc and its tarballs
+#     src/qt6-base-<debver>/       that source unpacked (shared by all architectures)
 #     build/qt-<ver>-<arch>-<key>/ CMake/Ninja build tree, removed once installed
 #     qt-<ver>-<arch>-<key>/       installed static Qt; .lunar-qt-complete is written last
-# <key> is a short hash of the Debian source version, the compiler's --version output,
-# the configure flags and the toolchain file, so any change to them builds a fresh Qt.
+# <key> is a short hash of the exact sources (the .dsc, which names its tarballs' checksums, or
+# every file of a --qt-source tree), the compiler's --version output, the configure flags and
+# the toolchain file, so a Qt built from other sources or with another compiler is never reused.
+#
+# Beside the static Qt, in <prefix>/legal/, the build keeps what the program's licence notices and
+# their check need (packaging/windows/release.py), none of it typed by hand:
+#   source.txt     the sources Qt was built from, in words
+#   source/        those sources as a release publishes them beside the program: Debian's .dsc
+#                  and tarballs, or a tarball of the --qt-source tree
+#   attribution/   every qt_attribution.json of the source and the licence files they name, Qt's
+#                  own licence texts (LICENSE.*) and debian/copyright, at their places in the tree
+#   objects.jsonl  for every object file of the build: the archive and module it went into, the
+#                  source files of it that an attribution record covers, and the licences and
+#                  copyright lines of Qt's own files in it
+#   features.txt   the configure summary (config.summary)
 # A complete install is reused as it is; two runs for the same architecture at once take turns
 # (a lock file in the cache), so the second reuses what the first built. The last line printed
 # is the install prefix;
@@ -29,12 +46,15 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 arch=x86_64
 cached_only=0
+qt_source=${LUNAR_QT_SOURCE:-}
 
-usage() { echo "usage: $0 [--arch x86_64|i686] [--cached-only]" >&2; }
+usage() { echo "usage: $0 [--arch x86_64|i686] [--qt-source DIR] [--cached-only]" >&2; }
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --arch) [[ $# -ge 2 ]] || { usage; exit 2; }; arch="$2"; shift 2 ;;
         --arch=*) arch="${1#--arch=}"; shift ;;
+        --qt-source) [[ $# -ge 2 ]] || { usage; exit 2; }; qt_source="$2"; shift 2 ;;
+        --qt-source=*) qt_source="${1#--qt-source=}"; shift ;;
         --cached-only) cached_only=1; shift ;;
         -h|--help) usage; exit 0 ;;
         *) echo "unknown argument: $1" >&2; usage; exit 2 ;;
@@ -79,83 +99,12 @@ deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 qt_version="${deb_version%%[+-]*}"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 
-# --- 2. configuration and cache key -----------------------------------------
-# Only qtbase, static, with what a Widgets program needs; third-party code bundled so the
-# .exe depends on nothing but Windows itself.
-configure_flags=(
-    -G Ninja
-    -DCMAKE_BUILD_TYPE=MinSizeRel
-    -DBUILD_SHARED_LIBS=OFF
-    -DFEATURE_static_runtime=ON
-    -DFEATURE_gc_binaries=ON
-    -DQT_BUILD_EXAMPLES=OFF
-    -DQT_BUILD_TESTS=OFF
-    -DQT_BUILD_BENCHMARKS=OFF
-    "-DQT_HOST_PATH=/usr"
-    "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake"
-    -DFEATURE_testlib=ON
-    -DFEATURE_sql=OFF
-    -DFEATURE_network=OFF
-    -DFEATURE_dbus=OFF
-    -DFEATURE_concurrent=OFF
-    -DFEATURE_xml=OFF
-    -DFEATURE_printsupport=OFF
-    -DFEATURE_vulkan=OFF
-    -DFEATURE_zstd=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_gif=OFF
-    -DINPUT_opengl=no
-    -DFEATURE_opengl=OFF
-    # Debian's source has no wintab headers.
-    -DFEATURE_tabletevent=OFF
-    -DFEATURE_system_zlib=OFF
-    -DFEATURE_system_png=OFF
-    -DFEATURE_system_freetype=OFF
-    -DFEATURE_system_harfbuzz=OFF
-    -DFEATURE_system_pcre2=OFF
-    -DFEATURE_system_doubleconversion=OFF
-)
-
-key="$( {
-    printf 'qt6-base %s\n' "$deb_version"
-    "$cxx" --version
-    printf '%s\n' "${configure_flags[@]}"
-    cat "$toolchain_src"
-} | sha256sum | cut -c1-12)"
-
-name="qt-$qt_version-$arch-$key"
-prefix="$cache/$name"
-builddir="$cache/build/$name"
-stamp="$prefix/.lunar-qt-complete"
-
-complete() { [[ -f "$stamp" && -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]]; }
-if complete; then
-    log "reusing $prefix"
-    echo "$prefix"
-    exit 0
-fi
-if [[ $cached_only == 1 ]]; then
-    echo "no cached Qt for $arch in $prefix" >&2
-    exit 3
-fi
-
-# One build per architecture at a time: a second run waits here, then reuses the result.
-exec {lock_fd}>"$cache/.build-qt-$arch.lock"
-if ! flock --nonblock "$lock_fd"; then
-    log "another build of this Qt is running; waiting for it"
-    flock "$lock_fd"
-fi
-if complete; then
-    log "reusing $prefix, built meanwhile"
-    echo "$prefix"
-    exit 0
-fi
-
-# --- 3. source ---------------------------------------------------------------
+# --- 2. source ----------------------------------------------------------------
+# Debian's qt6-base source package of exactly the host Qt's version, downloaded once and kept as it
+# came, or a tree of the user's own.
 aptdir="$cache/apt"
 srcroot="$cache/src"
-srcdir="$srcroot/qt6-base-$deb_version"
-
+debian_dir="$cache/debian/qt6-base_$deb_version"
 write_source_list() {
     # deb-src twins of the machine's own Debian archive entries (one-line and deb822 formats).
     local f line
@@ -191,6 +140,7 @@ write_source_list() {
     done
 }
 
+# Downloads Debian's source package into $debian_dir and unpacks it into $srcdir.
 fetch_source() {
     mkdir -p "$aptdir/lists/partial" "$aptdir/cache/archives/partial" "$srcroot"
     # Only Debian archives carry qt6-base source; other repositories the machine uses do not.
@@ -202,25 +152,132 @@ fetch_source() {
     local aptopts=(-o "Dir::Etc::sourcelist=$aptdir/sources.list" -o Dir::Etc::sourceparts=-
                    -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache"
                    -o APT::Sandbox::User=root)
-    apt-get "${aptopts[@]}" update
-    local tmp="$srcroot/.download"
-    rm -rf "$tmp" && mkdir -p "$tmp"
-    (cd "$tmp" && apt-get "${aptopts[@]}" source --download-only "qt6-base=$deb_version")
-    local dsc
-    dsc="$(ls "$tmp"/qt6-base_*.dsc)"
+    if [[ ! -f "$debian_dir/.complete" ]]; then
+        apt-get "${aptopts[@]}" update
+        rm -rf "$debian_dir.partial" && mkdir -p "$debian_dir.partial"
+        # apt checks every file against the archive's signed index.
+        (cd "$debian_dir.partial" && apt-get "${aptopts[@]}" source --download-only "qt6-base=$deb_version")
+        touch "$debian_dir.partial/.complete"
+        rm -rf "$debian_dir" && mv "$debian_dir.partial" "$debian_dir"
+    fi
     rm -rf "$srcdir.partial"
-    dpkg-source --no-check --no-copy -x "$dsc" "$srcdir.partial"
+    # dpkg-source checks the tarballs against the .dsc's checksums.
+    dpkg-source --no-copy -x "$(ls "$debian_dir"/qt6-base_*.dsc)" "$srcdir.partial" >&2
     rm -rf "$srcdir" && mv "$srcdir.partial" "$srcdir"
-    rm -rf "$tmp"
     touch "$srcdir/.lunar-source-complete"
 }
 
-if [[ -f "$srcdir/.lunar-source-complete" ]]; then
-    log "source already in $srcdir"
+# What the key says of the sources: the .dsc (it names every tarball with its checksums), or a
+# checksum of every file of a tree of the user's own.
+if [[ -n $qt_source ]]; then
+    [[ -f $qt_source/src/corelib/global/qglobal.h ]] ||
+        { echo "$qt_source does not look like a qtbase source tree (no src/corelib/global/qglobal.h)" >&2; exit 2; }
+    srcdir=$(cd "$qt_source" && pwd)
+    log "checksumming the Qt source tree $srcdir"
+    source_sum=$(cd "$srcdir" && find . \( -name .git -o -name .lunar-source-complete \) -prune -o \
+                     \( -type f -o -type l \) -print0 | LC_ALL=C sort -z |
+                 xargs -0 sh -c 'for f; do if [ -L "$f" ]; then printf "link %s -> %s\n" "$f" "$(readlink "$f")";
+                                 else sha256sum -- "$f"; fi; done' sh | sha256sum | cut -d' ' -f1)
+    source_id="qtbase source tree $source_sum"
+    source_words="a qtbase source tree of the builder's own (sha256 of its files: $source_sum), given to build-qt.sh --qt-source; the host Qt is Debian's qt6-base $deb_version"
 else
-    log "fetching Debian source qt6-base $deb_version"
-    fetch_source
-    log "source ready after $(elapsed)"
+    srcdir="$srcroot/qt6-base-$deb_version"
+    if [[ ! -f "$srcdir/.lunar-source-complete" || ! -f "$debian_dir/.complete" ]]; then
+        if [[ $cached_only == 1 ]]; then
+            echo "no cached Qt for $arch: Debian's qt6-base $deb_version source is not in $cache" >&2
+            exit 3
+        fi
+        # Two runs at once (one for each architecture) fetch the source once.
+        exec {fetch_fd}>"$cache/.fetch-source.lock"
+        flock "$fetch_fd"
+        if [[ ! -f "$srcdir/.lunar-source-complete" || ! -f "$debian_dir/.complete" ]]; then
+            log "fetching Debian source qt6-base $deb_version"
+            fetch_source
+            log "source ready after $(elapsed)"
+        fi
+        flock --unlock "$fetch_fd"
+    fi
+    dsc=$(ls "$debian_dir"/qt6-base_*.dsc)
+    source_sum=$(sha256sum <"$dsc" | cut -d' ' -f1)
+    source_id="qt6-base $deb_version $source_sum"
+    source_words="Debian's source package qt6-base $deb_version ($(basename "$dsc"), sha256 $source_sum)"
+fi
+
+# --- 3. configuration and cache key -------------------------------------------
+# Only qtbase, static, with what a Widgets program needs; third-party code bundled so the
+# .exe depends on nothing but Windows itself.
+configure_flags=(
+    -G Ninja
+    -DCMAKE_BUILD_TYPE=MinSizeRel
+    -DBUILD_SHARED_LIBS=OFF
+    -DFEATURE_static_runtime=ON
+    -DFEATURE_gc_binaries=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+    "-DQT_HOST_PATH=/usr"
+    "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake"
+    -DFEATURE_testlib=ON
+    -DFEATURE_sql=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_vulkan=OFF
+    -DFEATURE_zstd=OFF
+    -DFEATURE_jpeg=OFF
+    -DFEATURE_gif=OFF
+    -DINPUT_opengl=no
+    -DFEATURE_opengl=OFF
+    # Debian's source has no wintab headers.
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_system_zlib=OFF
+    -DFEATURE_system_png=OFF
+    -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_doubleconversion=OFF
+    # Qt finds its own files from where the program is, so no folder of the build machine's is
+    # written into the program.
+    -DFEATURE_relocatable=ON
+)
+# Kept out of the key: they only keep the build's own folders out of the libraries.
+path_flags="-ffile-prefix-map=$srcdir=qtbase"
+
+key="$( {
+    printf '%s\n' "$source_id"
+    "$cxx" --version
+    printf '%s\n' "${configure_flags[@]}"
+    cat "$toolchain_src"
+} | sha256sum | cut -c1-12)"
+
+name="qt-$qt_version-$arch-$key"
+prefix="$cache/$name"
+builddir="$cache/build/$name"
+stamp="$prefix/.lunar-qt-complete"
+
+complete() { [[ -f "$stamp" && -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]]; }
+if complete; then
+    log "reusing $prefix"
+    echo "$prefix"
+    exit 0
+fi
+if [[ $cached_only == 1 ]]; then
+    echo "no cached Qt for $arch in $prefix" >&2
+    exit 3
+fi
+
+# One build per architecture at a time: a second run waits here, then reuses the result.
+exec {lock_fd}>"$cache/.build-qt-$arch.lock"
+if ! flock --nonblock "$lock_fd"; then
+    log "another build of this Qt is running; waiting for it"
+    flock "$lock_fd"
+fi
+if complete; then
+    log "reusing $prefix, built meanwhile"
+    echo "$prefix"
+    exit 0
 fi
 
 # --- 4. configure, build, install -------------------------------------------
@@ -229,8 +286,9 @@ mkdir -p "$prefix" "$builddir"
 # inside the prefix so the install does not depend on where the checkout lives.
 cp "$toolchain_src" "$prefix/toolchain-$arch.cmake"
 
-log "configuring into $builddir"
+log "configuring $source_words into $builddir"
 cmake -S "$srcdir" -B "$builddir" "${configure_flags[@]}" \
+    "-DCMAKE_C_FLAGS=$path_flags" "-DCMAKE_CXX_FLAGS=$path_flags" \
     "-DCMAKE_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake" \
     "-DCMAKE_INSTALL_PREFIX=$prefix"
 log "configured after $(elapsed)"
@@ -240,8 +298,34 @@ log "built after $(elapsed)"
 
 cmake --install "$builddir"
 [[ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]] || { echo "install lacks qt.toolchain.cmake" >&2; exit 1; }
+
+# --- 5. what the licence notices need ----------------------------------------
+legal="$prefix/legal"
+rm -rf "$legal" && mkdir -p "$legal/source" "$legal/attribution"
+printf '%s\n' "$source_words" >"$legal/source.txt"
+if [[ -n $qt_source ]]; then
+    # The exact tree, as one tarball a release can publish: sorted, with fixed owners and times.
+    tar --create --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --exclude=.git \
+        --exclude=.lunar-source-complete --transform="s,^\.,qtbase-$qt_version," -C "$srcdir" . |
+        xz -T1 >"$legal/source/qtbase-$qt_version-${source_sum:0:12}.tar.xz"
+else
+    cp "$debian_dir"/qt6-base_* "$legal/source/"
+fi
+(
+    cd "$srcdir"
+    { find . -name qt_attribution.json -print; ls -d LICENSE.* LICENSES debian/copyright 2>/dev/null || true; } |
+        sort >"$legal/attribution.list"
+    /usr/bin/python3 "$here/release.py" licence-files --source . <"$legal/attribution.list" >>"$legal/attribution.list"
+    sort -u -o "$legal/attribution.list" "$legal/attribution.list"
+    tar --create --files-from="$legal/attribution.list" | tar --extract -C "$legal/attribution"
+)
+rm "$legal/attribution.list"
+cp "$builddir/config.summary" "$legal/features.txt"
+/usr/bin/python3 "$here/release.py" objects --source "$srcdir" --build "$builddir" >"$legal/objects.jsonl"
+
 {
     echo "qt6-base $deb_version for $triplet"
+    echo "source: $source_words"
     "$cxx" --version | head -n1
     echo "built in $(elapsed) on $(date -u +%Y-%m-%dT%H:%M:%SZ)"
 } >"$stamp"

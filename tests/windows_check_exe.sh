@@ -92,6 +92,13 @@ link changed-manifest.exe "$cc" opens.c changed-manifest.o -mwindows -static
 link no-translation.exe "$cc" opens.c no-translation.o -mwindows -static
 link changed-translation.exe "$cc" opens.c changed-translation.o -mwindows -static
 printf 'MZ but no program\n' >not-a-program.exe
+# The program with Qt's real translation, as the build makes it, for the archive cases below.
+qt_translation=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null)/qtbase_ru.qm
+if [[ -f $qt_translation ]]; then
+    printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "%s"\n' "$icon" "$manifest" "$qt_translation" >real.rc
+    res real.rc
+    link real.exe "$cc" opens.c real.o -mwindows -static
+fi
 ((build_failed == 0)) || { echo "FAIL: the fixture programs did not build"; exit 1; }
 
 # --- cases: fixture | architecture checked | the FAIL lines expected ('' = none) -------------
@@ -135,4 +142,83 @@ for case in "${cases[@]}"; do
         failures=$((failures + 1))
     fi
 done
+# --- the archive that goes out with the program: a static Qt with one module and one bundled ---
+# library, a link map that takes both, and archives made with the notices release.py derives.
+if [[ ! -f $qt_translation ]] || ! command -v zip >/dev/null || ! command -v unzip >/dev/null ||
+    ! dpkg -S "$(realpath "$qt_translation")" >/dev/null 2>&1; then
+    echo "SKIP (the archive cases): Qt's translation from a Debian package, zip or unzip is missing"
+else
+    qt=$scratch/qt
+    mkdir -p "$qt/lib/cmake/Qt6" "$qt/include/QtCore" "$qt/legal/source" "$qt/legal/attribution/LICENSES" \
+        "$qt/legal/attribution/src/3rdparty/zlib"
+    echo 'set(PACKAGE_VERSION "6.4.2")' >"$qt/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake"
+    echo '#define QT_FEATURE_system_zlib -1' >"$qt/include/QtCore/qconfig.h"
+    echo "Debian's source package qt6-base 6.4.2+dfsg-10 (qt6-base_6.4.2+dfsg-10.dsc, sha256 0123)" >"$qt/legal/source.txt"
+    for licence in LGPL-3.0-only GPL-3.0-only Qt-GPL-exception-1.0; do
+        printf 'The %s fixture text,\nin two lines.\n' "$licence" >"$qt/legal/attribution/LICENSES/$licence.txt"
+    done
+    printf '%s\n' '{"Id": "zlib", "Name": "Data Compression Library (zlib)", "Version": "1.2.13",' \
+        '"License": "zlib License", "LicenseId": "Zlib", "LicenseFile": "LICENSE",' \
+        '"Copyright": "(C) 1995-2022 Jean-loup Gailly and Mark Adler"}' \
+        >"$qt/legal/attribution/src/3rdparty/zlib/qt_attribution.json"
+    printf 'The zlib fixture licence:\nuse it freely.\n' >"$qt/legal/attribution/src/3rdparty/zlib/LICENSE"
+    printf '%s\n' \
+        '{"container": "libQt6Core.a", "member": "qglobal.cpp.obj", "module": "Core", "sources": [], "licences": ["LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only OR GPL-3.0-only"], "copyrights": ["Copyright (C) 2016 The Qt Company Ltd."]}' \
+        '{"container": "libQt6BundledZLIB.a", "member": "deflate.c.obj", "module": "BundledZLIB", "sources": ["src/3rdparty/zlib/src/deflate.c"], "licences": [], "copyrights": []}' \
+        >"$qt/legal/objects.jsonl"
+    printf '%s\n' 'Archive member included to satisfy reference by file (symbol)' '' \
+        "$qt/lib/libQt6Core.a(qglobal.cpp.obj)" \
+        '                              CMakeFiles/lunar-calendar.dir/app/main.cpp.obj (qVersion)' \
+        "$qt/lib/libQt6BundledZLIB.a(deflate.c.obj)" \
+        "                              $qt/lib/libQt6Core.a(qglobal.cpp.obj) (deflate)" '' \
+        'Linker script and memory map' '' 'LOAD CMakeFiles/lunar-calendar.dir/app/main.cpp.obj' >link.map
+    if ! /usr/bin/python3 "$src/packaging/windows/release.py" notices --qt "$qt" --map link.map \
+            --translation "$qt_translation" --program-licence "$src/LICENSE" --version 1.0.3 --arch i686 \
+            >notices.txt 2>notices.log; then
+        echo "FAIL: release.py could not write the notices:"
+        cat notices.log
+        failures=$((failures + 1))
+    fi
+    # The notices without zlib's, and without zlib's licence text.
+    awk '/^\[zlib\] /{skip=1; next} /^\[/{skip=0} !skip' notices.txt >no-zlib-notice.txt
+    grep -vx -e 'The zlib fixture licence:' -e 'use it freely.' notices.txt >no-zlib-licence.txt
+    echo 'How to get the sources.' >sources.txt
+    cp real.exe other.exe && printf 'another build' >>other.exe
+    pack() { # ARCHIVE NOTICES EXE [without-sources]
+        rm -rf pack && mkdir -p pack/lunar-calendar-1.0.3
+        cp "$3" pack/lunar-calendar-1.0.3/lunar-calendar.exe
+        cp "$src/LICENSE" pack/lunar-calendar-1.0.3/LICENSE.txt
+        cp "$2" pack/lunar-calendar-1.0.3/THIRD-PARTY-NOTICES.txt
+        [[ ${4:-} == without-sources ]] || cp sources.txt pack/lunar-calendar-1.0.3/SOURCES.txt
+        rm -f "$1" && (cd pack && zip -qr "../$1" .)
+    }
+    pack sound.zip notices.txt real.exe
+    pack no-notice.zip no-zlib-notice.txt real.exe
+    pack no-licence.zip no-zlib-licence.txt real.exe
+    pack other-exe.zip notices.txt other.exe
+    pack no-sources.zip notices.txt real.exe without-sources
+    archive_cases=(
+        "sound.zip|"
+        "no-notice.zip|Data Compression Library (zlib) (zlib) is linked into the program ($qt/lib/libQt6BundledZLIB.a(deflate.c.obj)) and has no notice"
+        "no-licence.zip|the licence text Qt's source: src/3rdparty/zlib/LICENSE of Data Compression Library (zlib) (zlib) is missing"
+        "other-exe.zip|the archive's lunar-calendar.exe is not the one checked here"
+        "no-sources.zip|the archive lacks SOURCES.txt"
+    )
+    for case in "${archive_cases[@]}"; do
+        IFS='|' read -r archive expected <<<"$case"
+        output=$(bash "$check" --arch i686 --manifest "$manifest" --translation "$qt_translation" --archive "$archive" \
+                     --map link.map --qt "$qt" real.exe 2>&1)
+        status=$?
+        got=$(grep '^FAIL: ' <<<"$output")
+        if [[ -z $expected && $status == 0 && -z $got ]] ||
+            [[ -n $expected && $status == 1 && $(grep -c . <<<"$got") == 1 && $got == *"$expected"* ]]; then
+            echo "ok: the archive $archive${expected:+: $expected}"
+        else
+            echo "FAIL: the archive $archive, expected ${expected:-to pass}, got status $status"
+            sed 's/^/    | /' <<<"$output"
+            failures=$((failures + 1))
+        fi
+    done
+fi
+
 ((failures == 0)) || { echo "$failures case(s) failed"; exit 1; }

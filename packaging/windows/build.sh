@@ -1,32 +1,43 @@
 #!/usr/bin/env bash
-# Builds lunar-calendar.exe for Windows on Debian 12 in one command: installs the MinGW-w64
-# cross compilers and tools that are missing (scripts/packages/windows-<arch>.txt), gets the
-# static Qt for Windows from the cache (build-qt.sh builds it the first time, which takes 35 to
-# 65 minutes), cross-builds the program from the project's CMakeLists.txt (MinSizeRel), strips it
-# and checks it (check-exe.sh).
+# Builds lunar-calendar.exe for Windows on Debian 12 in one command, and the archive that goes out
+# with it: installs the MinGW-w64 cross compilers and tools that are missing
+# (scripts/packages/windows-<arch>.txt), gets the static Qt for Windows from the cache (build-qt.sh
+# builds it the first time, which takes 35 to 65 minutes), cross-builds the program from the
+# project's CMakeLists.txt (MinSizeRel), strips it, packs it with its licence, the notices of
+# every component built into it and the text on its sources into
+# lunar-calendar-<version>-windows-<arch>.zip, and checks both (check-exe.sh).
 #
-#   packaging/windows/build.sh [--arch x86_64|i686] [--out DIR] [--cached-qt-only] [-- CMAKE-ARGS...]
+#   packaging/windows/build.sh [--arch x86_64|i686] [--out DIR] [--qt-source DIR] [--cached-qt-only] [-- CMAKE-ARGS...]
 #
 # --arch            x86_64 (64-bit Windows, the default) or i686 (32-bit Windows)
-# --out             where lunar-calendar.exe is written (default: build-windows-<arch> in the
-#                   project); the CMake build tree is kept in DIR/cmake for fast rebuilds
+# --out             where the .exe, the .zip and Qt's sources are written (default: build-windows-<arch>
+#                   in the project); the CMake build tree is kept in DIR/cmake for fast rebuilds
+# --qt-source       build Qt from this qtbase source tree, a changed copy of Debian's say, instead of
+#                   Debian's own (build-qt.sh --qt-source; cached apart from every other Qt)
 # --cached-qt-only  never build Qt: exit 3 when no static Qt for these compilers is cached
 # Anything after -- goes to CMake, e.g. -- -DSiteAddress=garden.example.org
-# The last line printed is the path of the .exe.
+#
+# Beside the archive, DIR/qt-source/ holds the sources the static Qt was built from (Debian's .dsc
+# and its tarballs, or a tarball of the --qt-source tree), for a release to publish with it.
+# Two builds of one commit with the same cached Qt give the same .exe and .zip, byte for byte.
+# The last line printed is the path of the .zip.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 arch=x86_64
 out=""
+qt_source=()
 cached_qt_only=0
-usage() { echo "usage: $0 [--arch x86_64|i686] [--out DIR] [--cached-qt-only] [-- CMAKE-ARGS...]" >&2; }
+usage() { echo "usage: $0 [--arch x86_64|i686] [--out DIR] [--qt-source DIR] [--cached-qt-only] [-- CMAKE-ARGS...]" >&2; }
 while [[ $# -gt 0 ]]; do
     case $1 in
         --arch) [[ $# -ge 2 ]] || { usage; exit 2; }; arch=$2; shift 2 ;;
         --arch=*) arch=${1#--arch=}; shift ;;
         --out) [[ $# -ge 2 ]] || { usage; exit 2; }; out=$2; shift 2 ;;
         --out=*) out=${1#--out=}; shift ;;
+        --qt-source) [[ $# -ge 2 ]] || { usage; exit 2; }; qt_source=(--qt-source "$(realpath "$2")"); shift 2 ;;
+        --qt-source=*) qt_source=(--qt-source "$(realpath "${1#--qt-source=}")"); shift ;;
         --cached-qt-only) cached_qt_only=1; shift ;;
         --) shift; break ;;
         -h|--help) usage; exit 0 ;;
@@ -49,7 +60,7 @@ started=$SECONDS
 bash "$root/scripts/deps.sh" "windows-$arch" >&2
 
 # --- 2. the static Qt for Windows ---------------------------------------------------------------
-if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" --cached-only 2>/dev/null); then
+if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" --cached-only 2>/dev/null); then
     if [[ $cached_qt_only == 1 ]]; then
         say "no static Qt for $arch is cached for these compilers and sources"
         exit 3
@@ -60,7 +71,7 @@ if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" --cached-only 2>/dev/null)
     say "no static Qt for $arch is cached yet: building it once (35 to 65 minutes)"
     say "progress: tail -f $qt_log"
     # Everything goes to the log; build-qt.sh's own progress lines are shown here too.
-    if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" \
+    if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" \
                   2> >(tee -a "$qt_log" | grep --line-buffered '^\[build-qt' >&2) |
                   tee -a "$qt_log" | tail -n 1) ||
         [[ ! -f $prefix/lib/cmake/Qt6/qt.toolchain.cmake ]]; then
@@ -72,21 +83,32 @@ fi
 say "Qt: $prefix"
 
 # --- 3. the program ------------------------------------------------------------------------------
+# What could differ between two builds of one commit is fixed: every time in the program and the
+# archive is the commit's (SOURCE_DATE_EPOCH; rcc reads it for the resources' times), the build's
+# folders stay out of the program (LUNAR_REPRODUCIBLE), the linker writes no time into it.
+SOURCE_DATE_EPOCH=$(bash "$root/packaging/source-date-epoch.sh")
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+# GNU tools translate their messages by LANGUAGE even under LC_ALL=C.UTF-8.
+unset LANGUAGE
+umask 022
 build=$out/cmake
 toolchain=$prefix/lib/cmake/Qt6/qt.toolchain.cmake
 # A build tree made against another Qt (another arch or cache key) cannot switch toolchains.
 if [[ -f $build/CMakeCache.txt ]] &&
-    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt"; then
+    [[ $(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt") != "$toolchain" ]]; then
     say "the build tree in $build was made against another Qt: starting it afresh"
     rm -rf "$build"
 fi
 # CI treats every compiler warning as an error, as scripts/test.sh does.
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
+# The link map tells the licence notices and their check what went into the program.
+map=$build/lunar-calendar.map
 cmake -S "$root" -B "$build" -G Ninja \
     "-DCMAKE_TOOLCHAIN_FILE=$toolchain" \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DLUNAR_BUILD_TESTS=OFF -DLUNAR_BUILD_BENCH=OFF -DLUNAR_INSTALL_RULES=OFF \
+    -DLUNAR_REPRODUCIBLE=ON "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=$map" \
     "-DLUNAR_WARNINGS_AS_ERRORS=$werror" \
     "$@" >"$out/cmake-configure.log" || { cat "$out/cmake-configure.log" >&2; exit 1; }
 cmake --build "$build"
@@ -94,10 +116,30 @@ cmake --build "$build"
 exe=$out/lunar-calendar.exe
 "$triplet-strip" --strip-all -o "$exe" "$build/lunar-calendar.exe"
 
-# --- 4. checks -----------------------------------------------------------------------------------
-bash "$here/check-exe.sh" --arch "$arch" "$exe"
+# --- 4. the archive: the program, its licence, the notices, the text on the sources -------------
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+translation=$(sed -n 's/^LUNAR_QT_TRANSLATION_BUILT_IN:INTERNAL=//p' "$build/CMakeCache.txt")
+commit=$(git -C "$root" rev-parse HEAD 2>/dev/null) || commit=""
+release=(/usr/bin/python3 "$here/release.py")
+common=(--qt "$prefix" --map "$map" --translation "$translation")
+staging=$out/archive
+rm -rf "$staging" && mkdir -p "$staging"
+"${release[@]}" notices "${common[@]}" --program-licence "$root/LICENSE" --version "$version" --arch "$arch" \
+    >"$staging/THIRD-PARTY-NOTICES.txt"
+"${release[@]}" sources "${common[@]}" --version "$version" --arch "$arch" --commit "$commit" >"$staging/SOURCES.txt"
+folder=lunar-calendar-$version
+zip=$out/lunar-calendar-$version-windows-$arch.zip
+"${release[@]}" archive --epoch "$SOURCE_DATE_EPOCH" --out "$zip" \
+    "$folder/lunar-calendar.exe=$exe" "$folder/LICENSE.txt=$root/LICENSE" \
+    "$folder/THIRD-PARTY-NOTICES.txt=$staging/THIRD-PARTY-NOTICES.txt" "$folder/SOURCES.txt=$staging/SOURCES.txt"
+# The sources the static Qt was built from, to be published beside the archive.
+rm -rf "$out/qt-source" && mkdir -p "$out/qt-source"
+cp "$prefix/legal/source/"* "$out/qt-source/"
+
+# --- 5. checks -----------------------------------------------------------------------------------
+bash "$here/check-exe.sh" --arch "$arch" --archive "$zip" "$exe"
 
 size=$(stat -c %s "$exe")
 say "built in $((SECONDS - started)) s: $(numfmt --to=iec-i --suffix=B "$size") ($size bytes)," \
-    "unstripped $(stat -c %s "$build/lunar-calendar.exe") bytes"
-echo "$exe"
+    "unstripped $(stat -c %s "$build/lunar-calendar.exe") bytes; archive $(stat -c %s "$zip") bytes"
+echo "$zip"

@@ -6,18 +6,27 @@
 #   - it imports ShellExecuteA from SHELL32.dll (the web address goes to the browser through it);
 #   - every DLL it imports comes with Windows itself (no MinGW run-time, no Qt DLLs);
 #   - Qt's Russian translation (qtbase_ru.qm) is inside, byte for byte.
+# With --archive, also the archive that goes out with it:
+#   - it holds this very .exe, byte for byte, with the program's licence, the third-party notices
+#     and the text on the sources;
+#   - every component linked into the .exe (by the link map) has its notice, and every licence text
+#     it needs is there in full (release.py check).
 #
-#   packaging/windows/check-exe.sh [--arch x86_64|i686] [--manifest FILE] [--translation FILE] EXE
+#   packaging/windows/check-exe.sh [--arch x86_64|i686] [--manifest FILE] [--translation FILE]
+#                                  [--archive ZIP [--map FILE] [--qt PREFIX]] EXE
 #
 # --manifest     the application manifest the build generated (default: the one in the CMake tree
 #                that packaging/windows/build.sh keeps beside the .exe, cmake/generated/)
 # --translation  Qt's translation the build put into the program (default: the one that CMake
 #                tree names)
+# --archive      the .zip packaging/windows/build.sh made of the program
+# --map          the program's link map (default: the one in that CMake tree)
+# --qt           the static Qt the program was linked with (default: the one that CMake tree names)
 # Prints ok/FAIL per check; exits 1 if any check failed, 2 on wrong usage or missing tools.
 set -uo pipefail
 
-arch=x86_64 manifest="" translation=""
-usage() { echo "usage: $0 [--arch x86_64|i686] [--manifest FILE] [--translation FILE] EXE" >&2; exit 2; }
+arch=x86_64 manifest="" translation="" archive="" map="" qt=""
+usage() { echo "usage: $0 [--arch x86_64|i686] [--manifest FILE] [--translation FILE] [--archive ZIP [--map FILE] [--qt PREFIX]] EXE" >&2; exit 2; }
 while [[ $# -gt 0 ]]; do
     case $1 in
         --arch) [[ $# -ge 2 ]] || usage; arch=$2; shift 2 ;;
@@ -26,6 +35,8 @@ while [[ $# -gt 0 ]]; do
         --manifest=*) manifest=${1#--manifest=}; shift ;;
         --translation) [[ $# -ge 2 ]] || usage; translation=$2; shift 2 ;;
         --translation=*) translation=${1#--translation=}; shift ;;
+        --archive|--map|--qt) [[ $# -ge 2 ]] || usage; declare "${1#--}=$2"; shift 2 ;;
+        --archive=*|--map=*|--qt=*) option=${1%%=*}; declare "${option#--}=${1#*=}"; shift ;;
         -h|--help) usage ;;
         -*) echo "unknown option: $1" >&2; usage ;;
         *) break ;;
@@ -63,6 +74,9 @@ is_system_dll() { # NAME.dll in lower case
     return 1
 }
 
+# objdump's and unzip's words are read below: in English, whatever the user's language.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 failures=0
 ok() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -168,6 +182,48 @@ if ((translation_found)); then
     ok "Qt's Russian translation $(basename -- "$translation") inside, byte for byte ($translation_size bytes)"
 else
     fail "Qt's Russian translation $(basename -- "$translation") is not inside (Qt's own menus would be English)"
+fi
+
+# --- The archive -----------------------------------------------------------------------------
+if [[ -n $archive ]]; then
+    cmake_tree=$(dirname "$exe")/cmake
+    map=${map:-$cmake_tree/lunar-calendar.map}
+    if [[ -z $qt ]]; then
+        qt=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$cmake_tree/CMakeCache.txt" 2>/dev/null)
+        qt=${qt%/lib/cmake/Qt6/qt.toolchain.cmake}
+    fi
+    if [[ ! -f $archive ]]; then
+        fail "no archive $archive"
+    elif ! listing=$(unzip -Z1 -- "$archive" 2>/dev/null); then
+        fail "$archive is not a zip archive"
+    else
+        folder=$(head -n 1 <<<"$listing" | cut -d/ -f1)
+        missing=()
+        for name in lunar-calendar.exe LICENSE.txt THIRD-PARTY-NOTICES.txt SOURCES.txt; do
+            grep -qxF "$folder/$name" <<<"$listing" || missing+=("$name")
+        done
+        if ((${#missing[@]} > 0)); then
+            fail "the archive lacks ${missing[*]} (it holds: ${listing//$'\n'/, })"
+        else
+            ok "the archive holds the program, its licence, the third-party notices and the text on the sources"
+            unzip -q -d "$scratch/archive" -- "$archive"
+            if cmp -s -- "$scratch/archive/$folder/lunar-calendar.exe" "$exe"; then
+                ok "the archive's lunar-calendar.exe is the one checked here, byte for byte"
+            else
+                fail "the archive's lunar-calendar.exe is not the one checked here ($exe)"
+            fi
+            if [[ ! -f $map || ! -d $qt/legal ]]; then
+                fail "the notices cannot be checked: no link map ($map) or no static Qt with its legal folder ($qt)"
+            elif notices=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/release.py" check --qt "$qt" --map "$map" \
+                               --translation "$translation" --program-licence "$scratch/archive/$folder/LICENSE.txt" \
+                               --notices "$scratch/archive/$folder/THIRD-PARTY-NOTICES.txt" 2>&1); then
+                echo "$notices"
+            else
+                echo "$notices"
+                failures=$((failures + 1))
+            fi
+        fi
+    fi
 fi
 
 if ((failures > 0)); then

@@ -3,15 +3,18 @@
 # (tests/e2e/wine_program.py): it starts with its title and client size, a click on a day shows
 # that day's advice, "?" opens the About dialog centred and with its title whole, the context menu
 # of its history reads in Russian (OCR), a click on the web address reaches the browser through
-# ShellExecuteA, Escape leaves the dialog open, Alt+F4 closes the dialog and then the program, which
-# ends with status 0.
-# The static checks of check-exe.sh come first. A 32-bit program gets the static checks only:
-# running it needs 32-bit Wine, which this test does not install. What is missing is installed
-# first: scripts/packages/windows-<arch>.txt, and wine.txt for the 64-bit program.
+# ShellExecuteA, Escape leaves the dialog open, OK closes it and the calendar takes input again,
+# Alt+F4 closes the dialog and then the program, which ends with status 0.
+# The static checks of check-exe.sh come first, of the program and of the archive that goes out
+# with it; the program that runs is the one unpacked from that archive, as a user gets it. A 32-bit
+# program gets the static checks only: running it needs 32-bit Wine, which this test does not
+# install. What is missing is installed first: scripts/packages/windows-<arch>.txt, and wine.txt
+# for the 64-bit program.
 #
 #   packaging/windows/test-wine.sh [--arch x86_64|i686] [--exe FILE] [--out DIR] [--site HOST]
 #
-# --exe   the program (default: build-windows-<arch>/lunar-calendar.exe, made by build.sh)
+# --exe   the program as built.sh made it (default: build-windows-<arch>/lunar-calendar.exe); the
+#         archive beside it, lunar-calendar-<version>-windows-<arch>.zip, holds the one that runs
 # --out   where screenshots and logs go (default: wine-test beside the program)
 # --site  the web address the program was built with (default: read from build.sh's build tree,
 #         else lunarcalendar.example)
@@ -53,8 +56,16 @@ purposes=("windows-$arch")
 bash "$root/scripts/deps.sh" "${purposes[@]}" ||
     { echo "FAIL: could not install the packages of ${purposes[*]} (scripts/packages/)"; exit 1; }
 
-echo "static checks of $exe"
-bash "$here/check-exe.sh" --arch "$arch" "$exe"
+shopt -s nullglob
+archives=("$(dirname "$exe")"/lunar-calendar-*-windows-"$arch".zip)
+if [[ ${#archives[@]} -ne 1 ]]; then
+    echo "FAIL: no single archive lunar-calendar-<version>-windows-$arch.zip beside $exe (found ${#archives[@]}):" \
+        "build it with packaging/windows/build.sh"
+    exit 1
+fi
+archive=${archives[0]}
+echo "static checks of $exe and $archive"
+bash "$here/check-exe.sh" --arch "$arch" --archive "$archive" "$exe"
 static=$?
 if [[ $arch == i686 ]]; then
     echo "SKIP: the 32-bit program is not started: that needs 32-bit Wine (wine32), which is not installed"
@@ -63,10 +74,16 @@ fi
 
 # --- the program under Wine, on a private X display (tests/e2e/wine_program.py, with pytest) ---
 # Where to click comes from the program's layout probe, built for Linux from the same sources.
+# The program as a user gets it: unpacked from the archive.
+rm -rf "$out/unpacked" && mkdir -p "$out/unpacked"
+unzip -q -d "$out/unpacked" -- "$archive" || { echo "FAIL: could not unpack $archive"; exit 1; }
+unpacked=("$out"/unpacked/*/lunar-calendar.exe)
+[[ ${#unpacked[@]} -eq 1 ]] || { echo "FAIL: $archive holds no single lunar-calendar.exe"; exit 1; }
+echo "running ${unpacked[0]}, unpacked from $(basename "$archive")"
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { echo "FAIL: could not build the layout probe in $build"; exit 1; }
-LUNAR_EXE=$exe LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
+LUNAR_EXE=${unpacked[0]} LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
     timeout 600 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "$root/tests/e2e/wine_program.py"
 running=$?
 [[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 10 minutes"

@@ -2,7 +2,8 @@
 client size; a click on a day shows other advice, a click on day 1 the advice shown at start; "?"
 opens the About dialog, centred on the main window, with its title whole; Escape leaves it open;
 the history's context menu reads in Russian; a click on the web address reaches the browser through
-ShellExecuteA; Alt+F4 closes the dialog and then the program, which ends with status 0.
+ShellExecuteA; OK closes it and the calendar takes input again; Alt+F4 closes the dialog and then
+the program, which ends with status 0.
 packaging/windows/test-wine.sh runs it.
 
 Wine has no accessibility bus, so the places to click come from the program's layout probe, run
@@ -280,6 +281,18 @@ def test_the_address_reaches_the_browser_through_shellexecute(about, layout, bro
     assert arrived in (["http://" + site], ["http://" + site + "/"]), f"the browser was handed {arrived}"
     still_open = about.viewable()
     assert still_open, "the dialog closed after the address was clicked"
+
+
+def test_ok_closes_the_dialog_and_the_calendar_takes_input_again(main, about, layout, scratch):
+    about.click(layout["FrmAbout.Button1"])
+    closed = about.gone()
+    assert closed, "a click on OK left the About dialog open"
+    # The calendar takes clicks again: one on another day changes the advice.
+    advice = layout["FrmMain.LblContent"]
+    start = picture(main, scratch, "advice-start", advice)
+    main.click(layout["FrmMain.ListBoxLeft"])
+    assert driver.wait_until(lambda: not driver.same_picture(start, picture(main, scratch, "advice-other", advice)), 5), \
+        "after OK the calendar took no click"
 
 
 def test_alt_f4_closes_the_dialog_then_the_program(program, main, about):

@@ -122,6 +122,11 @@ else
         fail "manifest: no requestedExecutionLevel"
     fi
 
+    # Qt 6 runs on Windows 10 and 11 only: the manifest declares those (one id) and no older one.
+    declared=$(grep -o 'supportedOS Id="{[^}]*}"' "$manifest" | sed 's/.*{\(.*\)}.*/\1/' | tr '\n' ' ')
+    [[ $declared == "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a " ]] ||
+        fail "manifest: declares the Windows versions ${declared:-none}, not Windows 10 and 11 alone (8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)"
+
     # Qt chooses the DPI awareness itself and cannot change one the manifest fixed.
     if [[ $text =~ [Dd]pi[Aa]ware ]]; then
         fail "manifest: sets a DPI awareness, which Qt must be left to choose"
@@ -192,7 +197,8 @@ else
     strings=$(tr -d '\000' <"$versioninfo")
     for pair in "FileVersion=$file_version" "ProductVersion=$file_version" 'ProductName=Lunar planting calendar' \
                 'OriginalFilename=lunar-calendar.exe' 'InternalName=lunar-calendar' \
-                'FileDescription=Lunar planting calendar for March 2011' 'LegalCopyright=MIT License'; do
+                'FileDescription=Lunar planting calendar for March 2011' \
+                'LegalCopyright=Copyright (C) 2011-2026 The Lunar Calendar developers. MIT License; the components built in under their own licences, see THIRD-PARTY-NOTICES.txt.'; do
         if [[ $strings != *"${pair%%=*}${pair#*=}"* ]]; then
             fail "resources: VERSIONINFO string ${pair%%=*} is not \"${pair#*=}\""
         fi

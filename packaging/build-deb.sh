@@ -6,6 +6,10 @@
 # The program is built once more for the package, in DIR (default: a temporary folder removed at
 # the end; give a lasting one to rebuild only what changed). The compiler and linker flags are
 # those of dpkg-buildflags (CPPFLAGS, CXXFLAGS, LDFLAGS) plus -Wl,-z,now for full RELRO.
+# The package is reproducible: two builds of one commit give the same .deb, byte for byte, from any
+# folder, at any time, under any umask, time zone or locale. Every time in it is the commit's
+# (SOURCE_DATE_EPOCH, from packaging/source-date-epoch.sh), the build's folders are kept out of the
+# program, and the modes of its folders do not follow the umask.
 # CMAKE_ARGS go to the configure step, e.g. -DSiteAddress=... -DApplicationId=...
 # The last line printed is the path of the .deb. Installs what is missing first
 # (scripts/packages/build.txt and package.txt).
@@ -42,6 +46,14 @@ fi
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
+# What could differ between two builds of one commit is fixed here: the time of every file in the
+# package, the modes of its folders, the build's messages and time stamps.
+SOURCE_DATE_EPOCH=$(bash "$root/packaging/source-date-epoch.sh")
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+# GNU tools translate their messages by LANGUAGE even under LC_ALL=C.UTF-8.
+unset LANGUAGE
+umask 022
+
 # dpkg-buildflags maps the current folder away in debug information (-ffile-prefix-map).
 cd "$root"
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
@@ -53,6 +65,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DLUNAR_BUILD_TESTS=OFF \
+    -DLUNAR_REPRODUCIBLE=ON \
     "$@" >/dev/null
 cmake --build "$build"
 

@@ -3,8 +3,10 @@
 # static check of check-exe.sh on fixture programs: tests/windows_check_exe.sh).
 #
 # When the static Qt for Windows is cached on this machine (packaging/windows/build-qt.sh), the
-# program is cross-built with it and checked: the 64-bit program is also run under Wine
-# (test-wine.sh), the 32-bit one gets the static checks only. This takes a few minutes.
+# program and its archive are cross-built with it and checked: the 64-bit program is also run under
+# Wine (test-wine.sh), the 32-bit one gets the static checks only; then each is built twice more,
+# from two folders a minute apart, and both builds must give the same .exe and .zip, byte for byte
+# (tests/reproducible.sh). This takes a few minutes.
 # Without a cached Qt the check is skipped with a message, not failed: building Qt takes 35 to
 # 65 minutes, more than a CI run may spend. Cache it once with packaging/windows/build.sh
 # (and packaging/windows/build.sh --arch i686).
@@ -47,6 +49,15 @@ for arch in x86_64 i686; do
         continue
     fi
     say "Windows $arch program built and checked ($(elapsed $t))"
+
+    t=$SECONDS
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/lunar-reproducible.XXXXXX")
+    if bash "$here/../../tests/reproducible.sh" "$here/../.." "" "$scratch" "windows-$arch"; then
+        say "Windows $arch program and archive rebuilt byte for byte ($(elapsed $t))"
+    else
+        failed "the Windows $arch program or archive did not rebuild byte for byte (tests/reproducible.sh)"
+    fi
+    rm -rf "$scratch"
     [[ $arch == x86_64 ]] || continue
 
     if ! wine_available; then

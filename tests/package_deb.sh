@@ -88,6 +88,9 @@ fi
 head -n 1 "$scratch/unpacked/usr/share/doc/lunar-calendar/copyright" 2>/dev/null |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not in the machine-readable (DEP-5) format"
+# Qt's translation, which the program carries, is named with its copyright and licence.
+grep -qx 'Files: qtbase_ru.qm' "$scratch/unpacked/usr/share/doc/lunar-calendar/copyright" 2>/dev/null ||
+    fail "the copyright file does not name Qt's translation qtbase_ru.qm, which the program carries"
 
 ((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }
 echo "all package checks passed: $deb"

@@ -174,10 +174,11 @@ if [[ -n $qt_source ]]; then
         { echo "$qt_source does not look like a qtbase source tree (no src/corelib/global/qglobal.h)" >&2; exit 2; }
     srcdir=$(cd "$qt_source" && pwd)
     log "checksumming the Qt source tree $srcdir"
-    source_sum=$(cd "$srcdir" && find . \( -name .git -o -name .lunar-source-complete \) -prune -o \
-                     \( -type f -o -type l \) -print0 | LC_ALL=C sort -z |
-                 xargs -0 sh -c 'for f; do if [ -L "$f" ]; then printf "link %s -> %s\n" "$f" "$(readlink "$f")";
-                                 else sha256sum -- "$f"; fi; done' sh | sha256sum | cut -d' ' -f1)
+    source_sum=$(cd "$srcdir" && {
+        find . \( -name .git -o -name .lunar-source-complete \) -prune -o -type f -print0 | LC_ALL=C sort -z |
+            xargs -0 -r sha256sum --
+        find . -name .git -prune -o -type l -printf 'link %p -> %l\n' | LC_ALL=C sort
+    } | sha256sum | cut -d' ' -f1)
     source_id="qtbase source tree $source_sum"
     source_words="a qtbase source tree of the builder's own (sha256 of its files: $source_sum), given to build-qt.sh --qt-source; the host Qt is Debian's qt6-base $deb_version"
 else

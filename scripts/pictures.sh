@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the calendar with its About dialog open in every desktop set-up of
-# scripts/desktop-setup.sh and saves the pictures as docs/looks/<set-up>.png, and the README's
-# picture of the calendar as docs/screenshot.png:
+# scripts/desktop-setup.sh and saves the pictures as docs/looks/<set-up>.png (and the calendar
+# alone with large text, docs/looks/large-text-calendar.png), and the README's picture of the
+# calendar as docs/screenshot.png:
 #   scripts/pictures.sh [OUTPUT_DIR]        (default: docs/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,3 +24,6 @@ for setup in $(bash "$root/scripts/desktop-setup.sh" --list); do
     bash "$root/scripts/desktop-setup.sh" "$setup" \
         /usr/bin/python3 "$root/scripts/pictures.py" --day 5 --about "$out/looks/$setup.png"
 done
+# With text at 200 % the About dialog covers the whole calendar: the calendar alone as well.
+bash "$root/scripts/desktop-setup.sh" large-text \
+    /usr/bin/python3 "$root/scripts/pictures.py" --day 5 "$out/looks/large-text-calendar.png"

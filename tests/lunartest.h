@@ -66,6 +66,16 @@ inline bool shownActive(QWidget *window)
     return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window);
 }
 
+// The program's windows created anew, as at start-up, on a desktop whose text is 'pixels' high:
+// the windows read the desktop's text size when they are created. The caller restores the font.
+inline std::unique_ptr<Forms> formsForDesktopText(int pixels)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    QApplication::setFont(font);
+    return std::make_unique<Forms>();
+}
+
 inline kit::ListBox *dayList() { return component<kit::ListBox>(FrmMain, "ListBoxLeft"); }
 inline QLabel *advice() { return component<QLabel>(FrmMain, "LblContent"); }
 // The advice the calendar holds for a day of March (1..31).

@@ -152,12 +152,8 @@ private Q_SLOTS:
     {
         QFETCH(int, desktop);
         QFETCH(int, heading);
-        // The windows read the desktop's text size when they are created, at start-up.
         m_forms.reset();
-        QFont font = m_systemFont;
-        font.setPixelSize(desktop);
-        QApplication::setFont(font);
-        m_forms = std::make_unique<Forms>();
+        m_forms = lunartest::formsForDesktopText(desktop);
         QVERIFY(lunartest::shown(FrmMain));
 
         auto *question = component<QPushButton>(FrmMain, "Button1");

@@ -55,12 +55,14 @@ QSize captionSize(const QAbstractButton *button)
     return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()) + QSize(margins, margins);
 }
 
-// The window's own components, parents before their children; not those of a window that
-// belongs to it.
+// The components the window's layout file declares, parents before their children: not Qt's own
+// parts of them (a list's scroll bars), nor those of a window that belongs to this one.
 QList<QWidget *> componentsOf(QWidget *window)
 {
     QList<QWidget *> components = window->findChildren<QWidget *>();
-    components.removeIf([window](const QWidget *child) { return child->window() != window; });
+    components.removeIf([window](const QWidget *child) {
+        return child->window() != window || child->objectName().isEmpty() || child->objectName().startsWith(u"qt_");
+    });
     return components;
 }
 

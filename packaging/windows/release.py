@@ -258,11 +258,11 @@ def linked_inputs(map_path):
 
 
 class Component:
-    def __init__(self, cid, name, version, licence, texts, copyrights=(), usage="", note=""):
+    def __init__(self, cid, name, version, licence, texts, copyrights=(), usage=""):
         self.id, self.name, self.version, self.licence = cid, name, version, licence
         self.texts = texts  # [(title, path)]: the licence texts it needs, in full
         self.copyrights = list(copyrights)
-        self.usage, self.note = usage, note
+        self.usage = usage
         self.linked = []  # where it comes into the program, for the check's messages
 
 
@@ -346,10 +346,12 @@ class Release:
 
     def record(self, record):
         texts = [("Qt's source: " + path, self.qt_file(path)) for path in licence_texts_of(record, self.attribution)]
-        licence = "%s (%s)" % (record.licence, record.licence_id) if record.licence_id else record.licence
-        note = "public domain: no licence text applies" if record.public_domain else ""
+        if record.public_domain:
+            licence = "%s: no licence text applies" % record.licence
+        else:
+            licence = "%s (%s)" % (record.licence, record.licence_id) if record.licence_id else record.licence
         return Component(record.id, record.name, record.version or "as in Qt %s" % self.qt_version, licence,
-                         texts, record.copyright, record.usage, note)
+                         texts, record.copyright, record.usage)
 
     def debian_package(self, path):
         found = subprocess.run(["dpkg", "-S", os.path.realpath(path)], capture_output=True, text=True)
@@ -378,10 +380,13 @@ class Release:
             licence = "GPL-3.0-or-later WITH GCC-exception-3.1 (the GCC Runtime Library Exception)"
             texts.append(("Qt's source: LICENSES/GPL-3.0-only.txt", self.qt_file("LICENSES/GPL-3.0-only.txt")))
         elif cid == "winpthreads":
-            name, licence = "MinGW-w64 winpthreads", "MIT and BSD-3-Clause (see the copyright file)"
+            name = "MinGW-w64 winpthreads"
+            licence = "file by file, as the copyright file gives: " + ", ".join(
+                dep5_licences(texts[0][1], ["mingw-w64-libraries/winpthreads/"], ["tests"]))
         else:
             name = "MinGW-w64 C run-time and Windows import libraries"
-            licence = "ZPL-2.1, public domain and others, file by file (see the copyright file)"
+            licence = "file by file, as the copyright file gives: " + ", ".join(
+                dep5_licences(texts[0][1], ["*", "mingw-w64-crt/"], []))
         return Component(cid, name, "%s (Debian package %s)" % (version, package), licence, texts)
 
     def translation_component(self):
@@ -525,6 +530,23 @@ def holds(condition, features, modules):
     return features.get(condition, True)
 
 
+def dep5_licences(path, prefixes, excluded):
+    """The licences of a machine-readable Debian copyright file's stanzas whose files begin with
+    one of 'prefixes' (and hold none of the words 'excluded'), in the order they come."""
+    found = []
+    for stanza in re.split(r"\n\s*\n", read_text(path)):
+        files = re.search(r"^Files:((?:.*\n?)(?:[ \t].*\n?)*)", stanza, re.M)
+        licence = re.search(r"^License: *(\S.*)$", stanza, re.M)
+        if not files or not licence:
+            continue
+        patterns = files.group(1).split()
+        if any(p == prefix or p.startswith(prefix) for p in patterns for prefix in prefixes) and \
+                not any(word in p for p in patterns for word in excluded):
+            if licence.group(1).strip() not in found:
+                found.append(licence.group(1).strip())
+    return found
+
+
 # --- The notices ---------------------------------------------------------------------------------
 
 
@@ -582,8 +604,6 @@ def cmd_notices(args):
         out += ["", "[%s] %s" % (c.id, c.name), "    Version: %s" % c.version]
         if c.usage:
             out += wrap("Used: " + c.usage, indent="    ", hang="        ")
-        if c.note:
-            out.append("    Licence: %s" % c.note)
         if c.licence:
             out += wrap("Licence: " + c.licence, indent="    ", hang="        ")
         for line in c.copyrights:

@@ -39,7 +39,6 @@ import re
 import subprocess
 import sys
 import zipfile
-from pathlib import Path
 
 # --- Qt's attribution records ------------------------------------------------------------------
 

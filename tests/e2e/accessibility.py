@@ -1,7 +1,8 @@
 """The running program read the way a screen reader reads it, over AT-SPI: the window, the day
-list with its dates and moon phases, the advice and its change announced, "?" by its spoken name,
+list with each day's date and advice, the advice and its change announced, "?" by its spoken name,
 and in the About dialog the history and the web address, a link that the keyboard reaches and
-opens."""
+opens; and the press actions through which assistive technology works "?", OK and the address.
+What the screen reader Orca says of all this is screen_reader.py's."""
 
 import os
 

@@ -1,6 +1,6 @@
 """What the end-to-end tests share: the settings CTest hands them, a scratch folder for each test,
-the browser stand-in, the accessibility bus, a screen reader, and the real program, started for a test and always
-stopped after it (driver.py does the talking to the program).
+the browser stand-in, the accessibility bus, a screen reader, and the real program, started for a
+test and always stopped after it (driver.py does the talking to the program).
 
 A test that cannot run here (a tool, a setting, the display or the accessibility bus is missing)
 is skipped with the reason. When nothing in a file ran (all of it skipped, or nothing selected by

@@ -112,6 +112,10 @@ class Rect(NamedTuple):
     def moved(self, dx, dy):
         return Rect(self.x + dx, self.y + dy, self.width, self.height)
 
+    def within(self, other):
+        return (other.x <= self.x and self.x + self.width <= other.x + other.width
+                and other.y <= self.y and self.y + self.height <= other.y + other.height)
+
     def scaled(self, factor):
         return Rect(round(self.x * factor), round(self.y * factor), round(self.width * factor),
                     round(self.height * factor))

@@ -97,6 +97,11 @@ def test_a_minimised_about_dialog_comes_back_with_the_calendar(calendar, about):
     calendar.window.ask_for_activation()  # a task bar's click on the calendar, or Alt+Tab to it
     assert driver.wait_until(about.window.viewable), "the calendar came back without its About dialog"
     assert driver.wait_until(about.window.active), "the About dialog came back without the focus"
+    # Mapped again, the dialog settles in its frame, and the program learns where it is, before a
+    # click can find its history.
+    client, _ = about.window.placed()
+    assert driver.wait_until(lambda: about.history.rect().within(client)), \
+        f"the program places the history at {about.history.rect()}, outside the dialog at {client}"
     assert handled_so_far(about), "the About dialog that came back takes no keys"
 
 

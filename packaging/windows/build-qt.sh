@@ -28,7 +28,7 @@
 #   source/        those sources as a release publishes them beside the program: Debian's .dsc
 #                  and tarballs, or a tarball of the --qt-source tree
 #   attribution/   every qt_attribution.json of the source and the licence files they name, Qt's
-#                  own licence texts (LICENSE.*) and debian/copyright, at their places in the tree
+#                  own licence texts (LICENSES/) and debian/copyright, at their places in the tree
 #   objects.jsonl  for every object file of the build: the archive and module it went into, the
 #                  source files of it that an attribution record covers, and the licences and
 #                  copyright lines of Qt's own files in it
@@ -314,13 +314,12 @@ else
 fi
 (
     cd "$srcdir"
-    { find . -name qt_attribution.json -print; ls -d LICENSE.* LICENSES debian/copyright 2>/dev/null || true; } |
-        sort >"$legal/attribution.list"
-    /usr/bin/python3 "$here/release.py" licence-files --source . <"$legal/attribution.list" >>"$legal/attribution.list"
-    sort -u -o "$legal/attribution.list" "$legal/attribution.list"
-    tar --create --files-from="$legal/attribution.list" | tar --extract -C "$legal/attribution"
+    {
+        find . -name qt_attribution.json -printf '%P\n'
+        ls -d LICENSE.* LICENSES debian/copyright 2>/dev/null || true
+        /usr/bin/python3 "$here/release.py" licence-files --source .
+    } | sort -u | tar --create --files-from=- | tar --extract -C "$legal/attribution"
 )
-rm "$legal/attribution.list"
 cp "$builddir/config.summary" "$legal/features.txt"
 /usr/bin/python3 "$here/release.py" objects --source "$srcdir" --build "$builddir" >"$legal/objects.jsonl"
 

@@ -12,8 +12,8 @@ the build linked in. packaging/windows/build-qt.sh keeps what comes from Qt's so
 static Qt, in <prefix>/legal/.
 
 At the static Qt's build (build-qt.sh):
-    release.py licence-files --source TREE < ATTRIBUTION-FILES
-        the licence files that the attribution records name
+    release.py licence-files --source TREE
+        the licence files that the tree's attribution records name
     release.py objects --source TREE --build BUILD-TREE > objects.jsonl
         for each object file of the build: its archive, its module, the files of it that fall
         under an attribution record, and the licences and copyright lines of Qt's own files in it
@@ -32,12 +32,14 @@ At the program's build (build.sh, check-exe.sh):
 """
 
 import argparse
+import functools
 import glob
 import json
 import os
 import re
 import subprocess
 import sys
+import time
 import zipfile
 
 # --- Qt's attribution records ------------------------------------------------------------------
@@ -111,13 +113,9 @@ def records_in(tree):
 
 
 def cmd_licence_files(args):
-    for line in sys.stdin:
-        rel = line.strip()
-        if rel.endswith("qt_attribution.json"):
-            folder = os.path.relpath(os.path.dirname(os.path.join(args.source, rel)), args.source)
-            for fields in read_json(os.path.join(args.source, rel)):
-                for path in licence_texts_of(Record(folder, fields), args.source):
-                    print(path)
+    for record in records_in(args.source):
+        for path in licence_texts_of(record, args.source):
+            print(path)
 
 
 # --- The static Qt's object files --------------------------------------------------------------
@@ -136,23 +134,22 @@ def ninja_builds(build_file):
             yield paths(head.split(" | ")[0]), rule, paths(re.split(r" \|\|? ", inputs)[0])
 
 
-def header_notices(path, cache={}):
-    """The SPDX licence expression and the copyright lines at the head of one of Qt's own files."""
-    if path not in cache:
-        licences, copyrights = [], []
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                for _, line in zip(range(30), f):
-                    match = re.search(r"SPDX-License-Identifier:\s*(.+?)\s*(\*/)?$", line)
-                    if match:
-                        licences.append(match.group(1))
-                    match = re.search(r"(Copyright \(C\).*?)\s*(\*/)?$", line)
-                    if match:
-                        copyrights.append(match.group(1))
-        except OSError:
-            pass
-        cache[path] = (licences, copyrights)
-    return cache[path]
+@functools.lru_cache(maxsize=None)
+def header_notices(path):
+    """The SPDX licence expressions and the copyright lines at the head of one of Qt's own files."""
+    licences, copyrights = [], []
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for _, line in zip(range(30), f):
+                match = re.search(r"SPDX-License-Identifier:\s*(.+?)\s*(\*/)?$", line)
+                if match:
+                    licences.append(match.group(1))
+                match = re.search(r"(Copyright \(C\).*?)\s*(\*/)?$", line)
+                if match:
+                    copyrights.append(match.group(1))
+    except OSError:
+        pass
+    return licences, copyrights
 
 
 def cmd_objects(args):
@@ -257,11 +254,12 @@ def linked_inputs(map_path):
 
 
 class Component:
-    def __init__(self, cid, name, version, licence, texts, copyrights=(), usage=""):
+    def __init__(self, cid, name, version, licence, texts, copyrights=(), usage="", package=""):
         self.id, self.name, self.version, self.licence = cid, name, version, licence
         self.texts = texts  # [(title, path)]: the licence texts it needs, in full
         self.copyrights = list(copyrights)
         self.usage = usage
+        self.package = package  # the Debian package it comes from, where it is one
         self.linked = []  # where it comes into the program, for the check's messages
 
 
@@ -271,7 +269,6 @@ class Release:
     def __init__(self, qt, map_path, translation, program_licence=None, version=""):
         self.qt = os.path.realpath(qt)
         self.version = version
-        self._linked = None
         self.legal = os.path.join(self.qt, "legal")
         self.attribution = os.path.join(self.legal, "attribution")
         self.records = records_in(self.attribution)
@@ -289,6 +286,8 @@ class Release:
         self.program_licence = program_licence
         with open(os.path.join(self.legal, "source.txt"), encoding="utf-8") as f:
             self.qt_source = f.read().strip()
+        # Debian's source package's name and version, where Qt was built from one.
+        self.qt_debian = re.match(r"Debian's source package (\S+) (\S+)", self.qt_source)
         self.qt_version = self._qt_version()
 
     def _qt_version(self):
@@ -338,9 +337,8 @@ class Release:
                          " and ".join(licences) + offered if licences else "", texts, sorted(copyrights))
 
     def qt_built_from(self):
-        debian = re.match(r"Debian's source package (\S+) (\S+)", self.qt_source)
-        if debian:
-            return "%s, built from Debian's source package %s %s" % (self.qt_version, debian.group(1), debian.group(2))
+        if self.qt_debian:
+            return "%s, built from Debian's source package %s %s" % (self.qt_version, *self.qt_debian.groups())
         return "%s, built from %s" % (self.qt_version, self.qt_source)
 
     def record(self, record):
@@ -386,7 +384,7 @@ class Release:
             name = "MinGW-w64 C run-time and Windows import libraries"
             licence = "file by file, as the copyright file gives: " + ", ".join(
                 dep5_licences(texts[0][1], ["*", "mingw-w64-crt/"], []))
-        return Component(cid, name, "%s (Debian package %s)" % (version, package), licence, texts)
+        return Component(cid, name, "%s (Debian package %s)" % (version, package), licence, texts, package=package)
 
     def translation_component(self):
         package, version, copyright_file = self.debian_package(self.translation)
@@ -396,18 +394,17 @@ class Release:
                          [copyright_file,
                           ("Qt's source: LICENSES/GPL-3.0-only.txt", self.qt_file("LICENSES/GPL-3.0-only.txt")),
                           ("Qt's source: LICENSES/Qt-GPL-exception-1.0.txt",
-                           self.qt_file("LICENSES/Qt-GPL-exception-1.0.txt"))])
+                           self.qt_file("LICENSES/Qt-GPL-exception-1.0.txt"))], package=package)
 
     def program(self):
         return Component("lunar-calendar", "lunar-calendar, the program itself", self.version, "MIT",
                          [("LICENSE.txt", self.program_licence)] if self.program_licence else [])
 
+    @functools.cached_property
     def linked(self):
         """Every component the link map shows in the program (and Qt's translation, which is inside
         the program's own resources), with where it comes in: {id: Component}. What belongs to no
         known component comes as an id beginning with "?"."""
-        if self._linked is not None:
-            return self._linked
         found, modules = {}, {}
 
         def add(cid, make, where):
@@ -435,9 +432,9 @@ class Release:
                     # Qt's own code: its module. A library Qt bundles is third-party code (Qt's
                     # headers that it includes for its configuration belong to Qt Core).
                     if not row["module"].startswith("Bundled"):
-                        rows, wheres = modules.setdefault(row["module"], ([], []))
+                        rows, wheres = modules.setdefault(row["module"], ([], {}))
                         rows.append(row)
-                        wheres.append(where)
+                        wheres[where] = None
                     for source in row["sources"]:
                         for record in self.records:
                             if record.covers(source):
@@ -454,18 +451,17 @@ class Release:
                 unknown(where)
         for module, (rows, wheres) in modules.items():
             component = self.qt_module(module, rows)
-            component.linked = wheres[:3]
+            component.linked = list(wheres)[:3]
             found[component.id] = component
         if self.translation:
             add("qt-translation-ru", self.translation_component,
                 "the program's own resources (%s)" % os.path.basename(self.translation))
-        self._linked = found
         return found
 
     def configured_records(self):
         """The attribution records the static Qt's configuration enabled, for this program."""
         features = self.features()
-        modules = {m.split("qt-", 1)[1] for m in self.linked() if m.startswith("qt-")}
+        modules = {m.split("qt-", 1)[1] for m in self.linked if m.startswith("qt-")}
         chosen, unknown = [], []
         for record in self.records:
             conditions = RECORD_CONDITIONS.get(record.id)
@@ -565,7 +561,7 @@ def section_id(line):
 
 def cmd_notices(args):
     release = Release(args.qt, args.map, args.translation, args.program_licence, args.version)
-    linked = release.linked()
+    linked = release.linked
     unknown_inputs = [c.name for c in linked.values() if c.id.startswith("?")]
     if unknown_inputs:
         raise SystemExit("no notice can be derived for what the program links from:\n  " + "\n  ".join(unknown_inputs))
@@ -573,19 +569,18 @@ def cmd_notices(args):
     for record in unknown:
         print("note: Qt's attribution record %s (%s) is not in the table of configure features; listed"
               % (record.id, record.folder), file=sys.stderr)
-    components = [c for c in linked.values() if c.id == "lunar-calendar"]
-    components += sorted((c for c in linked.values() if c.id.startswith("qt-") and c.id != "qt-translation-ru"),
-                         key=lambda c: list(QT_MODULES.values()).index(c.name) if c.name in QT_MODULES.values() else 99)
-    components += sorted((release.record(r) for r in records), key=lambda c: c.name.lower())
-    components += [c for c in linked.values() if c.id == "qt-translation-ru"]
-    components += sorted((c for c in linked.values() if c.id in ("libstdc++", "libgcc", "winpthreads", "mingw-w64-crt")),
-                         key=lambda c: c.id)
-    seen, unique = set(), []
-    for c in components:
-        if c.id not in seen:
-            seen.add(c.id)
-            unique.append(c)
-    components = unique
+    # The program, Qt's libraries and plugins, the third-party components the configuration enabled
+    # (some of which the link map shows too), Qt's translation, the compiler's run-time.
+    ordered = [c for c in linked.values() if c.id == "lunar-calendar"]
+    ordered += sorted((c for c in linked.values() if c.id.startswith("qt-") and c.id != "qt-translation-ru"),
+                      key=lambda c: list(QT_MODULES.values()).index(c.name) if c.name in QT_MODULES.values() else 99)
+    ordered += sorted((release.record(r) for r in records), key=lambda c: c.name.lower())
+    ordered += [c for c in linked.values() if c.id == "qt-translation-ru"]
+    ordered += sorted((c for c in linked.values() if c.package and c.id != "qt-translation-ru"), key=lambda c: c.id)
+    unique = {}
+    for c in ordered:
+        unique.setdefault(c.id, c)
+    components = list(unique.values())
 
     out = []
     title = "lunar-calendar %s for Windows (%s): third-party notices" % (args.version, args.arch)
@@ -640,7 +635,7 @@ def cmd_check(args):
     sections = {section_id(line) for line in notices.splitlines()} - {None}
     flat = normalised(notices)
     failures = []
-    for component in release.linked().values():
+    for component in release.linked.values():
         if component.id.startswith("?"):
             failures.append("%s is linked into the program, and no component it belongs to is known" % component.name)
             continue
@@ -655,7 +650,7 @@ def cmd_check(args):
         print("FAIL: " + failure)
     if not failures:
         print("ok: every component linked into the program has its notice and licence texts (%d components)"
-              % len(release.linked()))
+              % len(release.linked))
     return 1 if failures else 0
 
 
@@ -664,9 +659,9 @@ def cmd_check(args):
 
 def cmd_sources(args):
     release = Release(args.qt, args.map, args.translation)
-    linked = release.linked()
+    linked = release.linked
     source_files = sorted(os.listdir(os.path.join(release.legal, "source")))
-    debian = re.match(r"Debian's source package (\S+) (\S+)", release.qt_source)
+    debian = release.qt_debian
     checksum = re.search(r"sha256 (\w+)", release.qt_source)
 
     def source_of(package):
@@ -676,15 +671,12 @@ def cmd_sources(args):
         built_using = re.findall(r"([\w.+-]+) \(= ([^)]+)\)", fields[1] if len(fields) > 1 else "")
         return fields[0].strip(), ["%s %s" % pair for pair in built_using]
 
-    def package_of(cid):
-        return linked[cid].version.split("Debian package ")[-1].rstrip(")")
-
     others = []
     for cid, what in (("qt-translation-ru", "Qt's Russian translation"),
                       ("mingw-w64-crt", "The MinGW-w64 run-time and winpthreads"),
                       ("libgcc", "GCC's libraries (libgcc, libstdc++)")):
         if cid in linked:
-            source, built_using = source_of(package_of(cid))
+            source, built_using = source_of(linked[cid].package)
             line = "- %s: Debian's source package %s" % (what, source)
             if built_using:
                 line += ", built with the sources of %s" % ", ".join(built_using)
@@ -735,7 +727,6 @@ def cmd_sources(args):
 def cmd_archive(args):
     """Names in order, every entry's time the given one (in UTC, as a zip has no time zone), modes
     fixed, no extra fields: the same files make the same zip."""
-    import time
     stamp = time.gmtime(args.epoch)[:6]
     entries = sorted(entry.split("=", 1) for entry in args.entries)
     with zipfile.ZipFile(args.out + ".partial", "w") as archive:

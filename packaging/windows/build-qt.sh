@@ -8,8 +8,9 @@
 # --qt-source   build from this qtbase source tree instead of Debian's qt6-base source, e.g. a
 #               copy of Debian's with changes of your own (LUNAR_QT_SOURCE=DIR does the same); it
 #               must be the version of the host Qt (qt6-base-dev), whose moc, uic and rcc it uses
-# --cached-only installs and builds nothing: it prints the prefix of a complete cached Qt for the
-#               current compilers and sources and exits 0, or says there is none and exits 3.
+# --cached-only installs no package and builds nothing: it prints the prefix of a complete Qt for
+#               the current compilers and sources, cached or unpacked from a prepared archive,
+#               and exits 0, or says why there is none and exits 3.
 #
 # Everything lives in a cache folder outside the checkout:
 #   ${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}/
@@ -21,6 +22,11 @@
 # <key> is a short hash of the exact sources (the .dsc, which names its tarballs' checksums, or
 # every file of a --qt-source tree), the compiler's --version output, the configure flags and
 # the toolchain file, so a Qt built from other sources or with another compiler is never reused.
+#
+# Before it builds, it looks for that very folder packed as a prepared archive,
+# qt-<ver>-<arch>-<key>.tar.xz (seed-qt.sh, which says where the archives are): unpacked, it
+# stands for the build. A machine that has never fetched Debian's source takes the .dsc and its
+# tarballs, which the key needs, from such an archive too (any key: the source is the same).
 #
 # Beside the static Qt, in <prefix>/legal/, the build keeps what the program's licence notices and
 # their check need (packaging/windows/release.py), none of it typed by hand:
@@ -140,26 +146,31 @@ write_source_list() {
     done
 }
 
-# Downloads Debian's source package into $debian_dir and unpacks it into $srcdir.
-fetch_source() {
-    mkdir -p "$aptdir/lists/partial" "$aptdir/cache/archives/partial" "$srcroot"
+# Downloads Debian's source package into $debian_dir; fails (status 1) where it cannot.
+download_source() {
+    mkdir -p "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
     # Only Debian archives carry qt6-base source; other repositories the machine uses do not.
     { write_source_list \
         | grep -E '[[:space:]]https?://[^[:space:]]*/debian(-security)?(/[0-9TZ]+)?/?([[:space:]]|$)' || true; } \
         | sort -u >"$aptdir/sources.list"
-    [[ -s "$aptdir/sources.list" ]] || { echo "no Debian archive found in the apt sources" >&2; exit 1; }
+    [[ -s "$aptdir/sources.list" ]] || { echo "no Debian archive found in the apt sources" >&2; return 1; }
     log "deb-src entries: $(tr '\n' ';' <"$aptdir/sources.list")"
     local aptopts=(-o "Dir::Etc::sourcelist=$aptdir/sources.list" -o Dir::Etc::sourceparts=-
                    -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache"
                    -o APT::Sandbox::User=root)
-    if [[ ! -f "$debian_dir/.complete" ]]; then
-        apt-get "${aptopts[@]}" update
-        rm -rf "$debian_dir.partial" && mkdir -p "$debian_dir.partial"
-        # apt checks every file against the archive's signed index.
-        (cd "$debian_dir.partial" && apt-get "${aptopts[@]}" source --download-only "qt6-base=$deb_version")
-        touch "$debian_dir.partial/.complete"
-        rm -rf "$debian_dir" && mv "$debian_dir.partial" "$debian_dir"
-    fi
+    apt-get "${aptopts[@]}" update >&2 || return 1
+    rm -rf "$debian_dir.partial" && mkdir -p "$debian_dir.partial"
+    # apt checks every file against the archive's signed index.
+    (cd "$debian_dir.partial" && apt-get "${aptopts[@]}" source --download-only "qt6-base=$deb_version") >&2 ||
+        return 1
+    touch "$debian_dir.partial/.complete"
+    rm -rf "$debian_dir" && mv "$debian_dir.partial" "$debian_dir"
+}
+
+# Unpacks the source package into $srcdir, which only a build of Qt needs.
+unpack_source() {
+    [[ ! -f "$srcdir/.lunar-source-complete" ]] || return 0
+    mkdir -p "$srcroot"
     rm -rf "$srcdir.partial"
     # dpkg-source checks the tarballs against the .dsc's checksums.
     dpkg-source --no-copy -x "$(ls "$debian_dir"/qt6-base_*.dsc)" "$srcdir.partial" >&2
@@ -183,17 +194,20 @@ if [[ -n $qt_source ]]; then
     source_words="a qtbase source tree of the builder's own (sha256 of its files: $source_sum), given to build-qt.sh --qt-source; the host Qt is Debian's qt6-base $deb_version"
 else
     srcdir="$srcroot/qt6-base-$deb_version"
-    if [[ ! -f "$srcdir/.lunar-source-complete" || ! -f "$debian_dir/.complete" ]]; then
-        if [[ $cached_only == 1 ]]; then
-            echo "no cached Qt for $arch: Debian's qt6-base $deb_version source is not in $cache" >&2
-            exit 3
-        fi
-        # Two runs at once (one for each architecture) fetch the source once.
+    if [[ ! -f "$debian_dir/.complete" ]]; then
+        # Two runs at once (one for each architecture) get the source once.
         exec {fetch_fd}>"$cache/.fetch-source.lock"
         flock "$fetch_fd"
-        if [[ ! -f "$srcdir/.lunar-source-complete" || ! -f "$debian_dir/.complete" ]]; then
+        # A prepared archive of the static Qt keeps the source package it was built from, which is
+        # all the key needs: seconds instead of a download.
+        if [[ ! -f "$debian_dir/.complete" ]] &&
+            ! bash "$here/seed-qt.sh" source "$arch" "$deb_version" "$debian_dir" >/dev/null; then
             log "fetching Debian source qt6-base $deb_version"
-            fetch_source
+            if ! download_source; then
+                echo "no cached Qt for $arch: Debian's qt6-base $deb_version source, which the cache key is" \
+                     "worked out of, is neither in $cache nor in a prepared archive, and could not be fetched" >&2
+                exit $((cached_only ? 3 : 1))
+            fi
             log "source ready after $(elapsed)"
         fi
         flock --unlock "$fetch_fd"
@@ -264,24 +278,35 @@ if complete; then
     echo "$prefix"
     exit 0
 fi
-if [[ $cached_only == 1 ]]; then
-    echo "no cached Qt for $arch in $prefix" >&2
-    exit 3
-fi
 
-# One build per architecture at a time: a second run waits here, then reuses the result.
+# One build or unpacking per architecture at a time: a second run waits here, then reuses the
+# result (one that only looks in the cache does not wait for a build).
 exec {lock_fd}>"$cache/.build-qt-$arch.lock"
 if ! flock --nonblock "$lock_fd"; then
+    if [[ $cached_only == 1 ]]; then
+        echo "no cached Qt for $arch with the cache key $key yet: another run is building it into $prefix" >&2
+        exit 3
+    fi
     log "another build of this Qt is running; waiting for it"
     flock "$lock_fd"
 fi
 if complete; then
-    log "reusing $prefix, built meanwhile"
+    log "reusing $prefix, made meanwhile"
     echo "$prefix"
     exit 0
 fi
+# A prepared archive of exactly this Qt (seed-qt.sh): seconds instead of a build.
+if bash "$here/seed-qt.sh" qt "$name" "$cache" >/dev/null && complete; then
+    echo "$prefix"
+    exit 0
+fi
+if [[ $cached_only == 1 ]]; then
+    echo "no cached Qt for $arch with the cache key $key: neither in $cache nor as a prepared archive" >&2
+    exit 3
+fi
 
 # --- 4. configure, build, install -------------------------------------------
+[[ -n $qt_source ]] || unpack_source
 mkdir -p "$prefix" "$builddir"
 # Qt's generated qt.toolchain.cmake chain-loads this file by absolute path: keep a copy
 # inside the prefix so the install does not depend on where the checkout lives.

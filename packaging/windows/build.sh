@@ -2,10 +2,10 @@
 # Builds lunar-calendar.exe for Windows on Debian 12 in one command, and the archive that goes out
 # with it: installs the MinGW-w64 cross compilers and tools that are missing
 # (scripts/packages/windows-<arch>.txt), gets the static Qt for Windows from the cache (build-qt.sh
-# builds it the first time, which takes 35 to 65 minutes), cross-builds the program from the
-# project's CMakeLists.txt (MinSizeRel), strips it, packs it with its licence, the notices of
-# every component built into it and the text on its sources into
-# lunar-calendar-<version>-windows-<arch>.zip, and checks both (check-exe.sh).
+# unpacks a prepared archive of it, or else builds it the first time, which takes 25 to 65
+# minutes), cross-builds the program from the project's CMakeLists.txt (MinSizeRel), strips it,
+# packs it with its licence, the notices of every component built into it and the text on its
+# sources into lunar-calendar-<version>-windows-<arch>.zip, and checks both (check-exe.sh).
 #
 #   packaging/windows/build.sh [--arch x86_64|i686] [--out DIR] [--qt-source DIR] [--cached-qt-only] [-- CMAKE-ARGS...]
 #
@@ -14,7 +14,8 @@
 #                   in the project); the CMake build tree is kept in DIR/cmake for fast rebuilds
 # --qt-source       build Qt from this qtbase source tree, a changed copy of Debian's say, instead of
 #                   Debian's own (build-qt.sh --qt-source; cached apart from every other Qt)
-# --cached-qt-only  never build Qt: exit 3 when no static Qt for these compilers is cached
+# --cached-qt-only  never build Qt: exit 3 when no static Qt for these compilers is cached or
+#                   prepared
 # Anything after -- goes to CMake, e.g. -- -DSiteAddress=garden.example.org
 #
 # Beside the archive, DIR/qt-source/ holds the sources the static Qt was built from (Debian's .dsc
@@ -60,7 +61,8 @@ started=$SECONDS
 bash "$root/scripts/deps.sh" "windows-$arch" >&2
 
 # --- 2. the static Qt for Windows ---------------------------------------------------------------
-if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" --cached-only 2>/dev/null); then
+# From the cache, or a prepared archive of it (build-qt.sh --cached-only says why neither holds it).
+if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" --cached-only); then
     if [[ $cached_qt_only == 1 ]]; then
         say "no static Qt for $arch is cached for these compilers and sources"
         exit 3
@@ -68,7 +70,7 @@ if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" --cached
     cache=${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}
     mkdir -p "$cache"
     qt_log=$cache/build-qt-$arch.log
-    say "no static Qt for $arch is cached yet: building it once (35 to 65 minutes)"
+    say "building the static Qt for $arch once (25 to 65 minutes)"
     say "progress: tail -f $qt_log"
     # Everything goes to the log; build-qt.sh's own progress lines are shown here too.
     if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" \
@@ -104,8 +106,10 @@ werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 # The link map tells the licence notices and their check what went into the program.
 map=$build/lunar-calendar.map
+# Qt's toolchain file names the cross compiler's by the path the static Qt was built at; the Qt
+# may since have been moved, or unpacked elsewhere from a prepared archive.
 cmake -S "$root" -B "$build" -G Ninja \
-    "-DCMAKE_TOOLCHAIN_FILE=$toolchain" \
+    "-DCMAKE_TOOLCHAIN_FILE=$toolchain" "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DLUNAR_BUILD_TESTS=OFF -DLUNAR_BUILD_BENCH=OFF -DLUNAR_INSTALL_RULES=OFF \
     -DLUNAR_REPRODUCIBLE=ON "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=$map" \

@@ -2,14 +2,15 @@
 # The Windows part of CI, run by .ci/run after the Linux suite (whose ctest run already tries the
 # static check of check-exe.sh on fixture programs: tests/windows_check_exe.sh).
 #
-# When the static Qt for Windows is cached on this machine (packaging/windows/build-qt.sh), the
-# program and its archive are cross-built with it and checked: the 64-bit program is also run under
+# For each architecture the static Qt for Windows comes from the cache, or else from a prepared
+# archive of it that build-qt.sh unpacks in seconds (seed-qt.sh says where the archives are). With
+# it the program and its archive are cross-built and checked: the 64-bit program is also run under
 # Wine (test-wine.sh), the 32-bit one gets the static checks only; then each is built twice more,
-# from two folders a minute apart, and both builds must give the same .exe and .zip, byte for byte
-# (tests/reproducible.sh). This takes a few minutes.
-# Without a cached Qt the check is skipped with a message, not failed: building Qt takes 35 to
-# 65 minutes, more than a CI run may spend. Cache it once with packaging/windows/build.sh
-# (and packaging/windows/build.sh --arch i686).
+# from two folders under other umasks, time zones, locales and clocks, and both builds must give
+# the same .exe and .zip, byte for byte (tests/reproducible.sh). This takes a few minutes.
+# Where neither holds a Qt for the cache key this machine works out (from its compilers and Qt's
+# sources), the check is skipped with the reason and the key, not failed: building Qt takes 25 to
+# 65 minutes, more than a CI run may spend.
 #
 # Exits 1 if a check failed, 0 when everything run passed or was skipped.
 set -uo pipefail
@@ -22,6 +23,28 @@ say() { printf '[windows-ci] %s\n' "$*"; }
 failed() { say "FAILED: $*"; failures=$((failures + 1)); }
 elapsed() { printf '%dm%02ds' $(( (SECONDS - $1) / 60 )) $(( (SECONDS - $1) % 60 )); }
 
+# Where the static Qt for an architecture comes from, in words: the cache, or a prepared archive
+# build-qt.sh has just unpacked into it; or why there is none, with the key (status 3).
+static_qt() {
+    local cached prefix said status
+    cached=$(compgen -G "$cache/qt-*-$1-*/.lunar-qt-complete" || true)
+    said=$(mktemp)
+    prefix=$(bash "$here/build-qt.sh" --arch "$1" --cached-only 2>"$said")
+    status=$?
+    if ((status != 0)); then
+        # build-qt.sh's last line names the key it looked for; seed-qt.sh's, what was wrong with
+        # the archives there.
+        printf '%s' "$(tail -n 1 "$said")"
+        sed -n 's/^\[seed-qt\] //p' "$said" | sort -u | paste -sd ';' | sed 's/;/; /g; s/.\+/ (&)/'
+    elif grep -qxF "$prefix/.lunar-qt-complete" <<<"$cached"; then
+        echo "built from the cached Qt $prefix"
+    else
+        echo "seeded from $(cat "$prefix/.lunar-qt-seeded") into $prefix"
+    fi
+    rm -f "$said"
+    return "$status"
+}
+
 wine_available() {
     command -v wine64 >/dev/null || [[ -x /usr/lib/wine/wine64 ]] ||
         apt-cache show wine64 >/dev/null 2>&1
@@ -32,19 +55,23 @@ for arch in x86_64 i686; do
     [[ $arch == i686 ]] && option=" --arch i686"
     how="packaging/windows/build.sh$option"
     [[ $arch == x86_64 ]] && how+=" && packaging/windows/test-wine.sh"
-    if ! compgen -G "$cache/qt-*-$arch-*/.lunar-qt-complete" >/dev/null; then
-        say "Windows $arch check skipped: the static Qt for Windows ($arch) is not cached on this" \
-            "machine, and building it (35-65 minutes) does not fit in a CI run. To run the check: $how"
+    t=$SECONDS
+    # The compilers first: the cache key is worked out from them.
+    if ! bash "$here/../../scripts/deps.sh" "windows-$arch"; then
+        failed "installing the tools for the $arch program (scripts/packages/windows-$arch.txt)"
         continue
     fi
-    t=$SECONDS
-    bash "$here/build.sh" --arch "$arch" --cached-qt-only
-    status=$?
-    if [[ $status == 3 ]]; then
-        say "Windows $arch check skipped: the cached static Qt was built with other compilers or" \
-            "sources than this machine has now, and rebuilding it does not fit in a CI run. To run the check: $how"
+    if origin=$(static_qt "$arch"); then
+        say "Windows $arch: $origin"
+    elif [[ $? == 3 ]]; then
+        say "Windows $arch check skipped: $origin. To run the check: $how"
         continue
-    elif [[ $status != 0 ]]; then
+    else
+        failed "looking for the static Qt for $arch (packaging/windows/build-qt.sh$option --cached-only): $origin"
+        continue
+    fi
+
+    if ! bash "$here/build.sh" --arch "$arch" --cached-qt-only; then
         failed "building or checking the $arch program (packaging/windows/build.sh$option)"
         continue
     fi

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Takes a static Qt for Windows, or the Debian source it was built from, out of a prepared archive
+# instead of building it: build-qt.sh needs 25 to 65 minutes to build one, this a few seconds.
+#
+#   packaging/windows/seed-qt.sh qt NAME CACHE
+#       unpacks ARCHIVES/NAME.tar.xz, which holds the folder NAME (qt-<version>-<arch>-<key>) that
+#       build-qt.sh builds into its cache, as CACHE/NAME
+#   packaging/windows/seed-qt.sh source ARCH DEB_VERSION DEST
+#       copies Debian's qt6-base DEB_VERSION source package files (the .dsc and its tarballs) that
+#       an archive keeps under NAME/legal/source/ (one of ARCH first) into DEST, checked against
+#       the .dsc: what build-qt.sh works the cache key out of on a machine that has never fetched
+#       that source
+#
+# ARCHIVES is ${LUNAR_WIN_QT_ARCHIVES}, by default ../shared/windows-qt beside the project where that
+# folder exists. Each archive must be listed, with the SHA-256 of the whole file, in
+# ARCHIVES/SHA256SUMS (sha256sum's format), and one that does not match is refused. The archive is
+# unpacked into a temporary folder in CACHE and renamed into place, so an interrupted unpack never
+# leaves a folder that looks complete.
+#
+# Exits 0 when done (the last line printed is the folder made), 3 with the reason on stderr when
+# no usable archive is there, 2 on wrong arguments.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+default_archives=$here/../../../shared/windows-qt
+archives=${LUNAR_WIN_QT_ARCHIVES:-}
+if [[ -z $archives && -d $default_archives ]]; then
+    archives=$(cd "$default_archives" && pwd)
+fi
+
+say() { printf '[seed-qt] %s\n' "$*" >&2; }
+unavailable() { say "$*"; exit 3; }
+usage() {
+    echo "usage: $0 qt NAME CACHE | $0 source ARCH DEB_VERSION DEST" >&2
+    exit 2
+}
+
+[[ -n $archives ]] || unavailable "no folder of prepared archives: set LUNAR_WIN_QT_ARCHIVES"
+[[ -d $archives ]] || unavailable "the folder of prepared archives $archives does not exist (LUNAR_WIN_QT_ARCHIVES)"
+
+# The archives there for one architecture, by name.
+listed() { (cd "$archives" && compgen -G "qt-*-$1-*.tar.xz" || true); }
+
+# verified ARCHIVE: refuses an archive that SHA256SUMS does not list, or whose checksum differs.
+verified() {
+    local file=$1 expected actual
+    expected=$(awk -v name="$file" '$2 == name || $2 == "*" name { print $1; exit }' "$archives/SHA256SUMS" 2>/dev/null || true)
+    if [[ -z $expected ]]; then
+        say "$archives/$file is not listed in $archives/SHA256SUMS: not used"
+        return 1
+    fi
+    actual=$(sha256sum <"$archives/$file" | cut -d' ' -f1)
+    if [[ $actual != "$expected" ]]; then
+        say "$archives/$file does not match its checksum in SHA256SUMS (sha256 $actual, expected $expected): not used"
+        return 1
+    fi
+}
+
+# unpack ARCHIVE MEMBER DESTINATION: the member (a folder, or a pattern) into a new temporary folder
+# inside DESTINATION, whose name is printed.
+unpack() {
+    local scratch
+    scratch=$(mktemp -d "$3/.seed-qt.XXXXXX")
+    if ! tar --extract --xz --file "$archives/$1" --directory "$scratch" --no-same-owner \
+            --wildcards --no-wildcards-match-slash "$2" >&2; then
+        rm -rf "$scratch"
+        say "$archives/$1 could not be unpacked: not used"
+        return 1
+    fi
+    echo "$scratch"
+}
+
+seed_qt() {
+    local name=$1 cache=$2 scratch others
+    local archive=$name.tar.xz arch=${name%-*}
+    arch=${arch##*-}
+    if [[ ! -f $archives/$archive ]]; then
+        others=$(listed "$arch" | paste -sd' ')
+        unavailable "no prepared archive $archive in $archives (for $arch there: ${others:-none})"
+    fi
+    verified "$archive" || exit 3
+    mkdir -p "$cache"
+    scratch=$(unpack "$archive" "$name" "$cache") || exit 3
+    if [[ ! -f $scratch/$name/.lunar-qt-complete || ! -f $scratch/$name/lib/cmake/Qt6/qt.toolchain.cmake ]]; then
+        rm -rf "$scratch"
+        unavailable "$archives/$archive does not hold a complete $name: not used"
+    fi
+    # Where it came from, for whoever wonders later which Qt the cache holds.
+    echo "$archives/$archive" >"$scratch/$name/.lunar-qt-seeded"
+    rm -rf "${cache:?}/$name"
+    mv -T "$scratch/$name" "$cache/$name"
+    rm -rf "$scratch"
+    say "seeded $cache/$name from $archives/$archive"
+    echo "$cache/$name"
+}
+
+# The .dsc's Checksums-Sha256 field as sha256sum -c reads it.
+dsc_checksums() { awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' "$1"; }
+
+seed_source() {
+    local arch=$1 deb_version=$2 dest=$3 archive scratch dsc
+    local dsc_name=qt6-base_$deb_version.dsc
+    mkdir -p "$(dirname "$dest")"
+    # The source is the same for every architecture; those of ARCH first.
+    for archive in $(listed "$arch") $(listed "*" | grep -v -- "-$arch-"); do
+        verified "$archive" || continue
+        scratch=$(unpack "$archive" "qt-*/legal/source/*" "$(dirname "$dest")") || continue
+        dsc=$(compgen -G "$scratch/qt-*/legal/source/$dsc_name" | head -n 1 || true)
+        if [[ -z $dsc ]]; then
+            say "$archives/$archive holds no $dsc_name: not used"
+        elif [[ -z $(dsc_checksums "$dsc") ]] ||
+            ! (cd "$(dirname "$dsc")" && dsc_checksums "$dsc_name" | sha256sum --check --quiet --strict >&2); then
+            say "the files of $dsc_name in $archives/$archive do not match its checksums: not used"
+        else
+            touch "$(dirname "$dsc")/.complete"
+            rm -rf "$dest"
+            mv -T "$(dirname "$dsc")" "$dest"
+            rm -rf "$scratch"
+            say "took Debian's $dsc_name and its tarballs from $archives/$archive"
+            echo "$dest"
+            return 0
+        fi
+        rm -rf "$scratch"
+    done
+    unavailable "no verified prepared archive in $archives holds Debian's $dsc_name"
+}
+
+case ${1:-} in
+    qt) (($# == 3)) || usage; seed_qt "$2" "$3" ;;
+    source) (($# == 4)) || usage; seed_source "$2" "$3" "$4" ;;
+    *) usage ;;
+esac

@@ -23,8 +23,9 @@ bool displayAvailable()
 int main(int argc, char *argv[])
 {
     if (!displayAvailable()) {
-        std::fprintf(stderr, "lunar-calendar: no graphical display is available (neither DISPLAY nor "
-                             "WAYLAND_DISPLAY is set); start it from a desktop session.\n");
+        std::fprintf(stderr,
+                     "lunar-calendar: no graphical display is available (neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set); start it from a desktop session.\n");
         return EXIT_FAILURE;
     }
 

@@ -129,8 +129,8 @@ public:
         m_haveTest = test && test->present;
 
         const char name[] = "_NET_WM_PID";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
         if (!atom)
             fail("cannot intern _NET_WM_PID");
         m_pidAtom = atom->atom;
@@ -216,8 +216,8 @@ private:
 
     void track(xcb_window_t window)
     {
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
         const bool drawable = attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
         free(attributes);
         if (!drawable)

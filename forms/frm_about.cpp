@@ -11,8 +11,9 @@
 TFrmAbout *FrmAbout = nullptr;
 
 TFrmAbout::TFrmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                  | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TFrmAbout>())
 {
     ui->setupUi(this);
@@ -33,9 +34,11 @@ TFrmAbout::~TFrmAbout() = default;
 void TFrmAbout::showAddress()
 {
     const QString site = QString::fromUtf8(BuildInfo::SiteAddress);
-    const QColor colour = kit::readableColour(ui->Label3->palette().color(QPalette::Link), palette().color(backgroundRole()));
-    ui->Label3->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none\">%3</a>")
-                            .arg(kit::webAddress(site).toString().toHtmlEscaped(), colour.name(), site.toHtmlEscaped()));
+    const QColor colour =
+        kit::readableColour(ui->Label3->palette().color(QPalette::Link), palette().color(backgroundRole()));
+    ui->Label3->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none\">%3</a>")
+            .arg(kit::webAddress(site).toString().toHtmlEscaped(), colour.name(), site.toHtmlEscaped()));
 }
 
 void TFrmAbout::changeEvent(QEvent *event)

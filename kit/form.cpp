@@ -209,7 +209,8 @@ private:
             const int frame = m_window->frameGeometry().width() - m_window->width();
             width = std::min(width, screen->availableGeometry().width() - frame);
         }
-        const int height = m_window->hasHeightForWidth() ? m_window->heightForWidth(width) : m_window->sizeHint().height();
+        const int height =
+            m_window->hasHeightForWidth() ? m_window->heightForWidth(width) : m_window->sizeHint().height();
         m_window->resize(QLayout::closestAcceptableSize(m_window, QSize(width, height)));
         // A hidden window's layout places its components only at the showing; done now, so that
         // they are where they will be shown from the start.

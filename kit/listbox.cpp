@@ -64,8 +64,7 @@ void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelect
     Q_EMIT click();
 }
 
-QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index,
-                                                              const QEvent *event) const
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
 {
     // A day once chosen stays chosen: a click beside the rows, Ctrl+click or Ctrl+Space would
     // otherwise clear the selection.

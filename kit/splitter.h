@@ -35,7 +35,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-
     bool m_dragging = false;
     int m_pressX = 0;
     int m_pressWidth = 0;

@@ -75,10 +75,19 @@ inline std::unique_ptr<Forms> formsForDesktopText(int pixels)
     return std::make_unique<Forms>();
 }
 
-inline kit::ListBox *dayList() { return component<kit::ListBox>(FrmMain, "ListBoxLeft"); }
-inline QLabel *advice() { return component<QLabel>(FrmMain, "LblContent"); }
+inline kit::ListBox *dayList()
+{
+    return component<kit::ListBox>(FrmMain, "ListBoxLeft");
+}
+inline QLabel *advice()
+{
+    return component<QLabel>(FrmMain, "LblContent");
+}
 // The advice the calendar holds for a day of March (1..31).
-inline QString dayText(int day) { return FrmMain->dayTexts().at(day - 1); }
+inline QString dayText(int day)
+{
+    return FrmMain->dayTexts().at(day - 1);
+}
 
 // Chooses a day in the list with a click on its row, as a user does.
 inline void clickDay(int day)
@@ -89,7 +98,10 @@ inline void clickDay(int day)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
 }
 
-inline QTextEdit *history() { return component<QTextEdit>(FrmAbout, "Memo1"); }
+inline QTextEdit *history()
+{
+    return component<QTextEdit>(FrmAbout, "Memo1");
+}
 
 // How many lines each paragraph of the About dialog's history takes on the screen.
 inline QList<int> historyLines()
@@ -143,11 +155,14 @@ inline bool aboutShown()
     QTest::mouseClick(component<QPushButton>(FrmMain, "Button1"), Qt::LeftButton);
     failsafe.stop();
     if (stuck)
-        qFatal("the click on \"?\" did not return while the About dialog was up: the dialog runs an event loop of its own");
-    return QTest::qWaitFor([] {
-        return FrmAbout->isVisible() && QApplication::activeModalWidget() == FrmAbout
-            && QApplication::activeWindow() == FrmAbout;
-    }, 5000);
+        qFatal("the click on \"?\" did not return while the About dialog was up: the dialog runs an event loop of its "
+               "own");
+    return QTest::qWaitFor(
+        [] {
+            return FrmAbout->isVisible() && QApplication::activeModalWidget() == FrmAbout
+                && QApplication::activeWindow() == FrmAbout;
+        },
+        5000);
 }
 
 // Catches what the program hands to the user's browser (QDesktopServices::setUrlHandler).
@@ -194,16 +209,16 @@ inline const char *missingDisplay()
 } // namespace lunartest
 
 // The tests' application is set up as the program's is.
-#define LUNAR_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char *argv[])                                                             \
-    {                                                                                            \
-        if (const char *why = lunartest::missingDisplay()) {                                     \
-            std::printf("SKIP: %s\n", why);                                                      \
-            return 77;                                                                           \
-        }                                                                                        \
-        int qtArgc = 1;                                                                          \
-        QApplication app(qtArgc, argv);                                                          \
-        setUpApplication(app);                                                                   \
-        TestObject test;                                                                         \
-        return QTest::qExec(&test, argc, argv);                                                  \
+#define LUNAR_TEST_MAIN(TestObject)                          \
+    int main(int argc, char *argv[])                         \
+    {                                                        \
+        if (const char *why = lunartest::missingDisplay()) { \
+            std::printf("SKIP: %s\n", why);                  \
+            return 77;                                       \
+        }                                                    \
+        int qtArgc = 1;                                      \
+        QApplication app(qtArgc, argv);                      \
+        setUpApplication(app);                               \
+        TestObject test;                                     \
+        return QTest::qExec(&test, argc, argv);              \
     }

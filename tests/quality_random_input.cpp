@@ -89,7 +89,10 @@ public:
 private:
     // --- the windows' parts ------------------------------------------------------------------
     template <class T = QWidget>
-    static T *part(QWidget *form, const char *name) { return lunartest::component<T>(form, name); }
+    static T *part(QWidget *form, const char *name)
+    {
+        return lunartest::component<T>(form, name);
+    }
     static kit::ListBox *list() { return lunartest::dayList(); }
     static QLabel *label() { return lunartest::advice(); }
     static kit::Splitter *splitter() { return part<kit::Splitter>(FrmMain, "Splitter1"); }
@@ -207,7 +210,9 @@ private:
             const int roll = int(m_random.bounded(10));
             const auto button = roll == 0 ? Qt::RightButton : roll == 1 ? Qt::MiddleButton : Qt::LeftButton;
             click(FrmMain, at, button, roll == 2);
-            return u"click %1,%2 button %3%4 in the main window"_s.arg(at.x()).arg(at.y()).arg(int(button))
+            return u"click %1,%2 button %3%4 in the main window"_s.arg(at.x())
+                .arg(at.y())
+                .arg(int(button))
                 .arg(roll == 2 ? u" twice"_s : QString());
         }
         if (dice < 30) {
@@ -221,29 +226,33 @@ private:
             return u"click day %1 at %2,%3"_s.arg(row + 1).arg(at.x()).arg(at.y());
         }
         if (dice < 45) {
-            const QPoint from = splitter()->mapTo(FrmMain, QPoint(int(m_random.bounded(splitter()->width())),
-                                                                    int(m_random.bounded(splitter()->height()))));
+            const QPoint from = splitter()->mapTo(
+                FrmMain,
+                QPoint(int(m_random.bounded(splitter()->width())), int(m_random.bounded(splitter()->height()))));
             const QPoint to(int(m_random.bounded(-60, FrmMain->width() + 60)),
                             int(m_random.bounded(-60, FrmMain->height() + 60)));
             const int moves = 1 + int(m_random.bounded(4));
             drag(FrmMain, from, to, moves);
-            return u"drag the splitter from %1,%2 to %3,%4 in %5 moves"_s.arg(from.x()).arg(from.y())
-                .arg(to.x()).arg(to.y()).arg(moves);
+            return u"drag the splitter from %1,%2 to %3,%4 in %5 moves"_s.arg(from.x())
+                .arg(from.y())
+                .arg(to.x())
+                .arg(to.y())
+                .arg(moves);
         }
         if (dice < 50) {
             QWidget *form = dialogShown() && m_random.bounded(2) ? static_cast<QWidget *>(FrmAbout) : FrmMain;
             const QPoint from = anywhere(form);
             const QPoint to = anywhere(form, 40);
             drag(form, from, to, 1 + int(m_random.bounded(3)));
-            return u"drag from %1,%2 to %3,%4 in %5"_s.arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())
-                .arg(form->objectName());
+            return u"drag from %1,%2 to %3,%4 in %5"_s.arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()).arg(
+                form->objectName());
         }
         if (dice < 75) {
             static const Qt::Key keys[] = {
-                Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
-                Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3,
-                Qt::Key_5, Qt::Key_9, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Return,
-                Qt::Key_Enter, Qt::Key_Space, Qt::Key_F4,
+                Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,   Qt::Key_Home,   Qt::Key_End,
+                Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_0,    Qt::Key_1,       Qt::Key_2,      Qt::Key_3,
+                Qt::Key_5,      Qt::Key_9,        Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Return,
+                Qt::Key_Enter,  Qt::Key_Space,    Qt::Key_F4,
             };
             const Qt::Key chosen = keys[m_random.bounded(int(std::size(keys)))];
             const Qt::KeyboardModifiers modifiers = chosen == Qt::Key_F4 ? Qt::AltModifier
@@ -317,7 +326,8 @@ private:
         if (day != kit::Splitter::CollapsedWidth && day < kit::Splitter::SnapLimit)
             return u"the day column is %1 pixels wide"_s.arg(day);
         if (m_splitterMoves == 0 && day != m_dayWidth)
-            return u"the day column went from %1 to %2 pixels without a drag of the splitter"_s.arg(m_dayWidth).arg(day);
+            return u"the day column went from %1 to %2 pixels without a drag of the splitter"_s.arg(m_dayWidth)
+                .arg(day);
         if (m_splitterMoves > 0) {
             if (m_lastMovedTo != day)
                 return u"the splitter reported %1 pixels, the day column is %2"_s.arg(m_lastMovedTo).arg(day);
@@ -345,7 +355,10 @@ private:
             if (!placed) {
                 return u"the About dialog's frame is at %1 on the screen (Qt says %2,%3), not centred at %4,%5"_s
                     .arg(frame ? u"%1,%2"_s.arg(frame->x()).arg(frame->y()) : u"no known place"_s)
-                    .arg(FrmAbout->x()).arg(FrmAbout->y()).arg(m_dialogPlace.x()).arg(m_dialogPlace.y());
+                    .arg(FrmAbout->x())
+                    .arg(FrmAbout->y())
+                    .arg(m_dialogPlace.x())
+                    .arg(m_dialogPlace.y());
             }
         } else if (m_depth == 0 && QApplication::activeModalWidget()) {
             return u"the main window stays blocked with the dialog closed"_s;
@@ -507,12 +520,15 @@ private Q_SLOTS:
                         shown << QString::fromLatin1(window->metaObject()->className());
                 }
                 std::fflush(stdout);
-                std::fprintf(stderr,
-                             "FAIL: random input, seed %u: no answer for 20 s after action %lld (windows shown: %s; "
-                             "modal: %s; popup: %s)\n",
-                             m_seed, m_step, qPrintable(shown.join(u", "_s)),
-                             QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none",
-                             QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none");
+                std::fprintf(
+                    stderr,
+                    "FAIL: random input, seed %u: no answer for 20 s after action %lld (windows shown: %s; "
+                    "modal: %s; popup: %s)\n",
+                    m_seed, m_step, qPrintable(shown.join(u", "_s)),
+                    QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className()
+                                                      : "none",
+                    QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className()
+                                                      : "none");
                 std::fflush(stderr);
                 std::_Exit(1);
             }
@@ -531,8 +547,10 @@ private Q_SLOTS:
                     "took at most %lld ms to put the dialog in its place\n",
                     m_step, m_events, double(clock.elapsed()) / 1000.0, m_dialogShowings, m_splitterPresses,
                     m_splitterDrags, qint64(m_browser.opened.size()), m_longestPlacement);
-        QVERIFY2(m_failure.isEmpty(),
-                 qPrintable(u"seed %1, %2 — replay with RANDOM_SEED=%1 RANDOM_EVENTS=%3"_s.arg(m_seed).arg(m_failure).arg(m_step)));
+        QVERIFY2(
+            m_failure.isEmpty(),
+            qPrintable(
+                u"seed %1, %2 — replay with RANDOM_SEED=%1 RANDOM_EVENTS=%3"_s.arg(m_seed).arg(m_failure).arg(m_step)));
         QVERIFY2(m_step == m_actions, "the run stopped early");
         // The run reached the dialog and the splitter, or it proved little.
         if (m_actions >= 1000) {

@@ -160,7 +160,7 @@ private Q_SLOTS:
     void textFollowsTheDesktops_data()
     {
         QTest::addColumn<int>("desktop"); // the desktop's text, in pixels
-        QTest::addColumn<int>("title");   // the title's character height, in pixels
+        QTest::addColumn<int>("title"); // the title's character height, in pixels
         QTest::newRow("as designed") << 12 << 15;
         QTest::newRow("smaller: nothing shrinks") << 9 << 15;
         QTest::newRow("GNOME's Cantarell 11") << 15 << 19;
@@ -184,8 +184,10 @@ private Q_SLOTS:
         auto *ok = part<QPushButton>("Button1");
         const QSize caption = ok->fontMetrics().size(Qt::TextShowMnemonic, ok->text());
         QVERIFY2(caption.width() < ok->width() && caption.height() < ok->height(),
-                 qPrintable(u"\"OK\" is %1x%2 in a %3x%4 button"_s.arg(caption.width()).arg(caption.height())
-                                .arg(ok->width()).arg(ok->height())));
+                 qPrintable(u"\"OK\" is %1x%2 in a %3x%4 button"_s.arg(caption.width())
+                                .arg(caption.height())
+                                .arg(ok->width())
+                                .arg(ok->height())));
         QVERIFY(ok->width() >= 75 && ok->height() >= 25);
         if (desktop <= 12)
             QCOMPARE(ok->size(), QSize(75, 25));
@@ -262,8 +264,10 @@ private Q_SLOTS:
 
         // As the user's drag of the frame would.
         FrmAbout->resize(FrmAbout->size() + QSize(dw, dh));
-        QTRY_VERIFY2(lunartest::historyInView(), qPrintable(u"resized to %1x%2, the history is not all in view"_s
-                                                     .arg(FrmAbout->width()).arg(FrmAbout->height())));
+        QTRY_VERIFY2(
+            lunartest::historyInView(),
+            qPrintable(
+                u"resized to %1x%2, the history is not all in view"_s.arg(FrmAbout->width()).arg(FrmAbout->height())));
         QCOMPARE(part("Button1")->pos(), okPlace());
         QCOMPARE(FrmAbout->height() - part("Button1")->geometry().bottom() - 1, 7);
         // No text squeezed below its height.
@@ -341,7 +345,8 @@ private Q_SLOTS:
 
     void questionButtonShowsItOverTheCalendar()
     {
-        QVERIFY2(lunartest::aboutShown(), "the dialog did not come up, or the click on \"?\" did not return while it was up");
+        QVERIFY2(lunartest::aboutShown(),
+                 "the dialog did not come up, or the click on \"?\" did not return while it was up");
         // The calendar's own dialog, a window of its own, which window systems keep over the calendar.
         QCOMPARE(FrmAbout->parentWidget(), FrmMain);
         QVERIFY(FrmAbout->isWindow());
@@ -392,7 +397,8 @@ private Q_SLOTS:
             type(Qt::Key_Space);
         else
             FrmAbout->windowHandle()->close(); // the window system's request to close it
-        QVERIFY2(!FrmAbout->isVisible(), qPrintable(QString::fromLatin1(QTest::currentDataTag()) + u" left the dialog open"_s));
+        QVERIFY2(!FrmAbout->isVisible(),
+                 qPrintable(QString::fromLatin1(QTest::currentDataTag()) + u" left the dialog open"_s));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -507,8 +513,8 @@ private Q_SLOTS:
         // screen, so that keeping the dialog on the screen does not move it.
         QTest::newRow("even differences") << QRect(50, 60, 716, 429) << QSize(500, 300) << QPoint(158, 124);
         QTest::newRow("odd differences") << QRect(40, 30, 716, 429) << QSize(501, 301) << QPoint(147, 94);
-        QTest::newRow("dialog larger than the calendar") << QRect(300, 300, 301, 203) << QSize(500, 300)
-                                                         << QPoint(201, 252);
+        QTest::newRow("dialog larger than the calendar")
+            << QRect(300, 300, 301, 203) << QSize(500, 300) << QPoint(201, 252);
     }
 
     void centredOnTheCalendar()

@@ -42,8 +42,7 @@ private:
     {
         QListWidgetItem *item = list()->item(row);
         list()->scrollToItem(item);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers,
-                          list()->visualItemRect(item).center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, list()->visualItemRect(item).center());
     }
 
     // A drag of the splitter bar by 'dx' pixels; returns the day column's width while the button
@@ -94,17 +93,27 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("Panel1") << "Panel1" << "FrmMain" << QRect(0, 0, 170, 429) << "";
-        QTest::newRow("Panel3") << "Panel3" << "Panel1" << QRect(1, 1, 168, 50) << "Март 2011";
-        QTest::newRow("Panel5") << "Panel5" << "Panel1" << QRect(1, 51, 168, 377) << "";
-        QTest::newRow("ListBoxLeft") << "ListBoxLeft" << "Panel5" << QRect(1, 1, 166, 375) << "";
-        QTest::newRow("Splitter1") << "Splitter1" << "FrmMain" << QRect(170, 0, 5, 429) << "";
-        QTest::newRow("Panel2") << "Panel2" << "FrmMain" << QRect(175, 0, 541, 429) << "";
-        QTest::newRow("Panel4") << "Panel4" << "Panel2" << QRect(1, 1, 539, 50) << "Описание";
-        QTest::newRow("Button1") << "Button1" << "Panel4" << QRect(511, 1, 27, 48) << "?";
-        QTest::newRow("Panel6") << "Panel6" << "Panel2" << QRect(1, 51, 539, 377) << "";
+        QTest::newRow("Panel1") << "Panel1"
+                                << "FrmMain" << QRect(0, 0, 170, 429) << "";
+        QTest::newRow("Panel3") << "Panel3"
+                                << "Panel1" << QRect(1, 1, 168, 50) << "Март 2011";
+        QTest::newRow("Panel5") << "Panel5"
+                                << "Panel1" << QRect(1, 51, 168, 377) << "";
+        QTest::newRow("ListBoxLeft") << "ListBoxLeft"
+                                     << "Panel5" << QRect(1, 1, 166, 375) << "";
+        QTest::newRow("Splitter1") << "Splitter1"
+                                   << "FrmMain" << QRect(170, 0, 5, 429) << "";
+        QTest::newRow("Panel2") << "Panel2"
+                                << "FrmMain" << QRect(175, 0, 541, 429) << "";
+        QTest::newRow("Panel4") << "Panel4"
+                                << "Panel2" << QRect(1, 1, 539, 50) << "Описание";
+        QTest::newRow("Button1") << "Button1"
+                                 << "Panel4" << QRect(511, 1, 27, 48) << "?";
+        QTest::newRow("Panel6") << "Panel6"
+                                << "Panel2" << QRect(1, 51, 539, 377) << "";
         // The advice it shows at start is the start state's.
-        QTest::newRow("LblContent") << "LblContent" << "Panel6" << QRect(1, 1, 537, 375) << QString();
+        QTest::newRow("LblContent") << "LblContent"
+                                    << "Panel6" << QRect(1, 1, 537, 375) << QString();
     }
 
     void components()
@@ -304,7 +313,8 @@ private Q_SLOTS:
         // A page is as many days as the list shows at once.
         const int page = list()->viewport()->height() / list()->visualItemRect(list()->item(0)).height();
         const int moved = (list()->itemIndex() + 1 - from) * direction;
-        QVERIFY2(moved >= page - 1 && moved <= page + 1, qPrintable(u"moved %1 days, a page is %2"_s.arg(moved).arg(page)));
+        QVERIFY2(moved >= page - 1 && moved <= page + 1,
+                 qPrintable(u"moved %1 days, a page is %2"_s.arg(moved).arg(page)));
         QCOMPARE(shownText(), dayText(list()->itemIndex() + 1));
     }
 

@@ -68,9 +68,15 @@ private:
     std::unique_ptr<Forms> m_forms;
 
     template <class T = QWidget>
-    static T *about(const char *name) { return component<T>(FrmAbout, name); }
+    static T *about(const char *name)
+    {
+        return component<T>(FrmAbout, name);
+    }
     template <class T = QWidget>
-    static T *calendar(const char *name) { return component<T>(FrmMain, name); }
+    static T *calendar(const char *name)
+    {
+        return component<T>(FrmMain, name);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,7 +124,8 @@ private Q_SLOTS:
     {
         auto *address = about("Label3");
         // The dialog's own face just right of the address, and the address's most distinct pixel.
-        const QImage face = rendered(FrmAbout, QRect(address->geometry().right() + 2, address->y(), 4, address->height()));
+        const QImage face =
+            rendered(FrmAbout, QRect(address->geometry().right() + 2, address->y(), 4, address->height()));
         const QColor background = face.pixelColor(face.width() / 2, face.height() / 2);
         const QColor ink = lunartest::strongestInk(rendered(FrmAbout, address->geometry()), background);
         const qreal contrast = kit::contrastRatio(ink, background);
@@ -168,8 +175,11 @@ private Q_SLOTS:
         for (QPushButton *button : {ok, question}) {
             const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
             QVERIFY2(caption.width() < button->width() && caption.height() < button->height(),
-                     qPrintable(u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text()).arg(caption.width())
-                                    .arg(caption.height()).arg(button->width()).arg(button->height())));
+                     qPrintable(u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text())
+                                    .arg(caption.width())
+                                    .arg(caption.height())
+                                    .arg(button->width())
+                                    .arg(button->height())));
         }
         QVERIFY(ok->width() >= 75 && ok->height() >= 25);
         QVERIFY(question->width() >= 27);
@@ -190,7 +200,8 @@ private Q_SLOTS:
             const int centre = heading->contentsRect().center().x();
             QVERIFY2(centre - half >= heading->contentsRect().left(), name);
             // "Описание" is centred over the whole bar and must stay clear of the "?" button.
-            const int right = name == QByteArrayView("Panel4") ? calendar("Button1")->x() : heading->contentsRect().right();
+            const int right =
+                name == QByteArrayView("Panel4") ? calendar("Button1")->x() : heading->contentsRect().right();
             QVERIFY2(centre + half < right, name);
             QVERIFY2(heading->fontMetrics().height() <= heading->contentsRect().height(), name);
         }

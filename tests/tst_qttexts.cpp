@@ -33,8 +33,14 @@ bool hasLetters(const QString &text, bool cyrillic)
     });
 }
 
-bool isRussian(const QString &text) { return hasLetters(text, true) && !hasLetters(text, false); }
-bool isEnglish(const QString &text) { return hasLetters(text, false) && !hasLetters(text, true); }
+bool isRussian(const QString &text)
+{
+    return hasLetters(text, true) && !hasLetters(text, false);
+}
+bool isEnglish(const QString &text)
+{
+    return hasLetters(text, false) && !hasLetters(text, true);
+}
 
 } // namespace
 
@@ -152,7 +158,8 @@ private Q_SLOTS:
             if (!(translated ? isRussian(shownText(text)) : isEnglish(shownText(text))))
                 wrong.append(text);
         }
-        QVERIFY2(wrong.isEmpty(), qPrintable((translated ? u"not Russian: "_s : u"not English: "_s) + wrong.join(u" | ")));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable((translated ? u"not Russian: "_s : u"not English: "_s) + wrong.join(u" | ")));
         QVERIFY2(texts.size() == items, qPrintable(u"%1 items, not %2: "_s.arg(texts.size()).arg(items) + menu));
     }
 };

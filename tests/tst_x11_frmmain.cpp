@@ -125,7 +125,9 @@ private Q_SLOTS:
         QVERIFY2(ink.isValid(), "no caption drawn");
         const QPointF inkCentre = QRectF(ink).center();
         const QPointF barCentre = QRectF(bar->contentsRect()).center();
-        QVERIFY2(qAbs(inkCentre.x() - barCentre.x()) <= 2.0, qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        QVERIFY2(
+            qAbs(inkCentre.x() - barCentre.x()) <= 2.0,
+            qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
         QVERIFY(qAbs(inkCentre.y() - barCentre.y()) <= 3.0);
         // The heading's character height: capitals and digits are at most that tall.
         QVERIFY(ink.height() <= bar->font().pixelSize());

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 
-
 class TestWayland : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The program's own layout probe: creates the two windows the way the program does, in the same
 // environment (display, fonts, scale) as the program under test, and prints where each named
 // component lies, one line each, in device pixels relative to its window's client area:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The floor of the toolkit: the least a Qt Widgets program does to put one Russian sentence on
 // the screen, in a window of the calendar's size and place. The benchmark compares
 // lunar-calendar with it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // Starts a program on the X display and measures from outside, the same way for any program:
 //  - start-up: from just before the program is started (fork + exec) to the first pixels it puts
 //    into its own top-level window (the first X Damage report on a top-level window whose

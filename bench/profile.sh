@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Start-up profile: instruction counts (valgrind --tool=callgrind) of lunar-calendar and of the
 # bare Qt window, each run on the offscreen platform until it has shown its window and gone idle,
 # then stopped. Prints both totals and the functions whose inclusive counts differ most, i.e.

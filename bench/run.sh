@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Start-up time, memory, click-to-paint time and executable size of lunar-calendar next to a bare
 # Qt Widgets window (bench/bare_window.cpp), the floor of the toolkit. Builds both in Release in
 # a folder of its own, runs them alternately on a private X display and prints a Markdown table of

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // Opening a web address through the Windows shell. Kept free of Qt so that it can be checked
 // with a plain MinGW compiler.
 #include "kit/shellopen.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Builds the Debian package of lunar-calendar with Debian's hardening flags and puts it into a folder:
 #
 #   packaging/build-deb.sh [--build-dir DIR] OUTPUT_DIR [-- CMAKE_ARGS...]

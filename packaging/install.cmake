@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Installation and packaging of lunar-calendar; included at the end of the top-level CMakeLists.txt.
 #
 # On Linux `cmake --install` lays the program out the way desktops expect (GNUInstallDirs):

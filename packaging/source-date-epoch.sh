@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Prints the time the release files of a checkout carry, in seconds since 1970 (SOURCE_DATE_EPOCH,
 # the convention that build tools read for a fixed time): that of the last commit, or, where the
 # sources come without git, that of the newest entry of packaging/changelog.in. A SOURCE_DATE_EPOCH

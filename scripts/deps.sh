@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Installs the Debian 12 packages that the named purposes need and that are not installed yet.
 # Each purpose has its list in scripts/packages/<purpose>.txt.
 #

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Runs a command in one of the desktop set-ups the program is checked in: the fonts, colour scheme
 # and scale that a user's desktop hands to Qt programs.
 #

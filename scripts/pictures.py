@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """Draws the real program on the X display it runs on and saves a picture of it: the calendar
 with a day chosen, and with --about the About dialog opened over it. The places to click come from
 the program's layout probe; the picture is the calendar's frame, and the dialog's where it reaches

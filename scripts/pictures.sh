@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Draws the calendar with its About dialog open in every desktop set-up of
 # scripts/desktop-setup.sh and saves the pictures as docs/looks/<set-up>.png (and the calendar
 # alone with large text, docs/looks/large-text-calendar.png), and the README's picture of the

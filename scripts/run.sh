@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, builds the program and starts it. Only the program is built, not the
 # test suite (scripts/test.sh builds that).
 # Without a display it says so and writes a picture of the window instead: only then does it

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Draws the program's window on a virtual screen, chooses a day and saves a picture of it:
 #   screenshot.sh OUTPUT.png [DAY]
 set -euo pipefail

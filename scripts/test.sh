@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, builds the program and its tests, and runs every test: the offscreen
 # ones and those that drive the program in a real X11 window under Xvfb.
 # Extra arguments go to ctest (e.g. scripts/test.sh -R frmmain).

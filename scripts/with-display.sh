@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Runs a command inside a private X server (Xvfb, 1280x1024) with a small window manager and a
 # D-Bus session, then tears them down: with-display.sh COMMAND [ARGS...]
 set -euo pipefail

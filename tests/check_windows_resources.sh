@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Checks the Windows resources of lunar-calendar as the build generates them: the resource script
 # compiles with the 32-bit MinGW resource compiler, the compiled resources hold the program icon
 # MAINICON, manifest 1 and the version information of the project's version, and the icon and

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # A build tree configured without the test suite (-DLUNAR_BUILD_TESTS=OFF), as on a machine
 # that only builds the program:
 #   - configuring runs no bash (CMake, the compiler, pkg-config and /bin/sh only);

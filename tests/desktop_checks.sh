@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Checks shared by desktop_install.sh and package_deb.sh: what an installed lunar-calendar must look
 # like under a prefix. Source this file; every check prints "FAIL: ..." and counts into $failures.
 # Needs desktop-file-validate (desktop-file-utils), appstreamcli (appstream), man (man-db), gzip.

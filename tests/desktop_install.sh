@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Installs lunar-calendar from a build tree into a scratch DESTDIR and checks the desktop
 # integration: the files and their places, the desktop entry and the AppStream metadata (through
 # their validators), the icons, the manual page and the documents. Then configures a second tree

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Shared pieces of the Qt tests: finding a window's component by its name, the calendar's day list

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Builds the Debian package with packaging/build-deb.sh into a scratch folder, has lintian judge it
 # (any error or warning fails; informational tags are shown), then unpacks it and checks the control
 # fields, the owners of its files, the hardened and stripped program, the changelog and every

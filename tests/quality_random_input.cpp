@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // Random user input on a real X11 display: thousands of seeded, reproducible actions (clicks
 // anywhere in both windows, drags of the splitter bar and elsewhere, keys, window resizes,
 // opening and closing the About dialog), each followed by a check of what must always hold:

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Builds a release file twice from the same sources and requires the two to be the same, byte for
 # byte: the Debian package, or the Windows program and its archive (with the static Qt for Windows
 # that is cached on this machine). The two builds differ as two builders' would: in the folder

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # SiteAddress is a build setting: only a plain host name may be configured, and anything else
 # stops the configuration with a message that says what is wrong.
 # Usage: site_address.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR

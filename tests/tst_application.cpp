@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The program's start and end: its two windows created in their order and destroyed in the reverse
 // order, the end of the program when the calendar is closed, and windows kept on the screen.
 

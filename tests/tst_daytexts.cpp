@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The calendar itself: the advice the window shows for each day of March 2011, byte for byte, and
 // what a screen reader says of each day: its full date and its advice. The expected texts are written out here, apart
 // from the program's own table, so that a changed letter or two days' texts swapped fail the day.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The About dialog on the offscreen platform: its texts, its layout at any font, its showing from
 // the "?" button, closing it, the keyboard, and its web address.
 

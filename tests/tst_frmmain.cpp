@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The calendar window on the offscreen platform: its components, its day list and its splitter.
 
 #include "lunartest.h"

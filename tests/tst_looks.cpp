@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // Both windows in the desktop set-up the test runs in (scripts/desktop-setup.sh): every text shows
 // whole, the history is in view without scrolling, and the web address reads on the background it
 // is drawn on. CTest runs it once per set-up; the table below says what each set-up gives.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // Qt's own texts in the program's windows are Russian whatever the system's language: the context
 // menus of the change history and of the day list's scroll bar, opened by a right click. CTest
 // runs this once for each of several system languages (tests/CMakeLists.txt).

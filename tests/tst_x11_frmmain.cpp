@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The calendar window in a real X11 window (Xvfb with a window manager): its place on the screen,
 // the keyboard focus the window manager's activation gives it, and what it draws there, read back
 // from the X server. The few inputs here (a day chosen, the splitter dragged) are Qt Test's: they

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Runs a command as the only client of a private headless weston compositor and returns its
 # status: the Wayland tests, tests/e2e/wayland_program.py (the real program, followed through its
 # protocol log) and wayland_tst (the windows checked from inside the process).

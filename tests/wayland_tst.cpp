@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
 // The calendar window as a Wayland client: its title and size, a day chosen with the mouse, the
 // About dialog over it, and closing it. tests/wayland_run.sh runs this inside a headless weston compositor.
 

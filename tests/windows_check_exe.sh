@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # The static check of the Windows program (packaging/windows/check-exe.sh) tried on small
 # fixture programs built with the 32-bit MinGW compiler: a sound one passes, and each fault the
 # check exists for is reported, and only that fault.

@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Renders lunar-calendar.svg into the PNG sizes the program and its installers
 # use, and packs them into the Windows icon lunar-calendar.ico.
 #

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Builds a static Qt (qtbase only) for Windows with Debian's MinGW-w64 cross compilers,
 # from Debian's own qt6-base source, so lunar-calendar can be cross-built as one .exe.
 # Installs the missing packages of scripts/packages/windows-<arch>.txt first.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Builds lunar-calendar.exe for Windows on Debian 12 in one command, and the archive that goes out
 # with it: installs the MinGW-w64 cross compilers and tools that are missing
 # (scripts/packages/windows-<arch>.txt), gets the static Qt for Windows from the cache (build-qt.sh

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Checks a built lunar-calendar.exe without running it:
 #   - a PE32+ (x86_64) or PE32 (i686) executable for the Windows GUI subsystem;
 #   - its resources hold the icon MAINICON with the six 32-bit images of app/icons/lunar-calendar.ico

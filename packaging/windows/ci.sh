@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # The Windows part of CI, run by .ci/run after the Linux suite (whose ctest run already tries the
 # static check of check-exe.sh on fixture programs: tests/windows_check_exe.sh).
 #

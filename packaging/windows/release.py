@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """What goes out with the Windows program: its licence notices, derived from the sources it is
 built from, the text on its sources, and the archive that holds them with the program.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Takes a static Qt for Windows, or the Debian source it was built from, out of a prepared archive
 # instead of building it: build-qt.sh needs 25 to 65 minutes to build one, this a few seconds.
 #

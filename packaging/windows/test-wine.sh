@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 # Tests the Windows program as a user would, under Wine (64-bit) on a private X screen
 # (tests/e2e/wine_program.py): it starts with its title and client size, a click on a day shows
 # that day's advice, "?" opens the About dialog centred and with its title whole, the context menu

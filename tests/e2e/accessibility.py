@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The running program read the way a screen reader reads it, over AT-SPI: the window, the day
 list with each day's date and advice, the advice and its change announced, "?" by its spoken name,
 and in the About dialog the history and the web address, a link that the keyboard reaches and

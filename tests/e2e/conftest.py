@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """What the end-to-end tests share: the settings CTest hands them, a scratch folder for each test,
 the browser stand-in, the accessibility bus, a screen reader, and the real program, started for a
 test and always stopped after it (driver.py does the talking to the program).

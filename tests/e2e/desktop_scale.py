@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The real program on a scaled X11 display: scaled by QT_SCALE_FACTOR (1.5 and 2) and, with that
 unset, by the screen's resolution (Xft.dpi 144 and 192, set with xrdb before the start). In each
 case the client area is 716x429 times the scale, and the frame is on the screen, moved from its

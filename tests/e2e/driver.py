@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The one driver of the end-to-end tests: starts the real program, finds its windows and
 widgets by what they are, clicks and types as a user would, waits on conditions, and stands in
 for the browser. The tests themselves are pytest files beside it; conftest.py holds their fixtures.

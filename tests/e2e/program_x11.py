@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The real program in a real X11 window, used as a user would: its designed place, days chosen
 with the mouse, command-line arguments that change nothing, the About dialog with its web address,
 Alt+F4 and the title-bar button, the exit status, and a start without a display."""

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The promise to write nothing: a session of the real program under strace. Days are chosen
 with the keyboard and the mouse, "?" opens the About dialog, its web address is clicked, OK closes
 it and Alt+F4 ends the program. Then, counting only the program's own process and its threads

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The program as a blind user hears it: Debian's screen reader Orca runs beside it, its speech read
 back instead of spoken (driver.ScreenReader), while the keyboard moves through the windows. The
 window and its list, each day chosen with its date and its advice (by any key, or a click), "?" by

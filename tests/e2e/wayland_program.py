@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The real program as a native Wayland client of a private headless weston (tests/wayland_run.sh
 starts the compositor and runs this file as its client), read from what it asks of the compositor
 (Qt's protocol log, WAYLAND_DEBUG=client): its window's title, app_id and client size, a first

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """The Windows program (64-bit) under Wine, used as a user would: it starts with its title and
 client size; a click on a day shows other advice, a click on day 1 the advice shown at start; "?"
 opens the About dialog, centred on the main window, with its title whole; Escape leaves it open;

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """packaging/windows/seed-qt.sh on small prepared archives made here: the static Qt and its Debian
 source are taken only from an archive whose checksum is listed and matches, only for the name
 asked for, and never leave a half-unpacked folder in the cache."""

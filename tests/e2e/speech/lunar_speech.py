@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
 """A speech back end for Orca that speaks into a file: each utterance Orca would have spoken goes to
 the file named by LUNAR_SPEECH_LOG as a line of its own, flushed at once, so that a test reads what
 a blind user would have heard, as it is said. Orca loads it by the module name given as

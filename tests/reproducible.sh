@@ -5,7 +5,8 @@
 # Builds a release file twice from the same sources and requires the two to be the same, byte for
 # byte: the Debian package, or the Windows program and its archive (with the static Qt for Windows
 # that is cached on this machine). The two builds differ as two builders' would: in the folder
-# (name and depth), in time (at least a minute apart), umask, time zone and locale. On a
+# (name and depth), umask, time zone, locale and clock: the second runs under faketime 75 hours
+# ahead, so a time stamp of any resolution, a day's included, would differ. On a
 # difference it says what differs, with diffoscope where it is installed.
 #
 #   bash tests/reproducible.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR deb|windows-x86_64|windows-i686
@@ -23,14 +24,14 @@ fi
 src=$1 scratch=$3 kind=$4
 case $kind in
     deb)
-        tools=(dpkg-deb dpkg-buildflags dpkg-shlibdeps git)
-        build_command() { bash packaging/build-deb.sh "$1"; }
+        tools=(faketime dpkg-deb dpkg-buildflags dpkg-shlibdeps git)
+        build_command=(bash packaging/build-deb.sh)
         files=("lunar-calendar_*.deb")
         ;;
     windows-x86_64|windows-i686)
         arch=${kind#windows-}
-        tools=(git "$arch-w64-mingw32-g++-posix")
-        build_command() { bash packaging/windows/build.sh --arch "$arch" --cached-qt-only --out "$1"; }
+        tools=(faketime git "$arch-w64-mingw32-g++-posix")
+        build_command=(bash packaging/windows/build.sh --arch "$arch" --cached-qt-only --out)
         files=(lunar-calendar.exe "lunar-calendar-*-windows-$arch.zip")
         ;;
     *) echo "unknown kind: $kind" >&2; exit 2 ;;
@@ -52,26 +53,24 @@ copy_sources() { # DESTINATION
         (cd "$src" && tar --null --files-from=- --create) | tar --extract -C "$1"
 }
 
-# build NAME FOLDER UMASK TZ LOCALE: the release files, built in a copy of the sources in FOLDER
-# into SCRATCH/NAME.
+# build NAME FOLDER UMASK TZ LOCALE [CLOCK]: the release files, built in a copy of the sources in
+# FOLDER into SCRATCH/NAME, with the clock moved by CLOCK (faketime's offset, e.g. +75h).
 build() {
-    local name=$1 folder=$2
+    local name=$1 folder=$2 clock=()
+    [[ -z ${6:-} ]] || clock=(faketime -f "$6")
     copy_sources "$folder"
-    echo "== build $name: $folder, umask $3, TZ=$4, LANG=$5, at $(date -u +%H:%M:%S)"
+    echo "== build $name: $folder, umask $3, TZ=$4, LANG=$5, clock ${6:-as it is}"
     if ! (cd "$folder" && umask "$3" && unset SOURCE_DATE_EPOCH LC_ALL &&
               export TZ="$4" LANG="$5" LANGUAGE="${5%%.*}" &&
-              build_command "$scratch/$name" >"$scratch/$name.log" 2>&1); then
+              "${clock[@]}" "${build_command[@]}" "$scratch/$name" >"$scratch/$name.log" 2>&1); then
         tail -n 30 "$scratch/$name.log"
         echo "FAIL: build $name failed (its log: $scratch/$name.log)"
         exit 1
     fi
 }
 
-started=$SECONDS
 build one "$scratch/one/lunar-calendar" 0022 UTC C.UTF-8
-# A minute apart at least, so that any time of the build itself would differ.
-while ((SECONDS - started < 61)); do sleep 1; done
-build two "$scratch/two/a/much/deeper/folder/other-name" 0077 Asia/Kathmandu ru_RU.UTF-8
+build two "$scratch/two/a/much/deeper/folder/other-name" 0077 Asia/Kathmandu ru_RU.UTF-8 +75h
 
 failures=0
 shopt -s nullglob

@@ -28,6 +28,11 @@ Files: mingw-w64-crt/misc/getopt.c
 Copyright: 2002 Todd C. Miller
 License: BSD-2-clause-NetBSD and ISC
 
+Files: mingw-w64-headers/crt/profile.h
+ mingw-w64-crt/stdio/strtok_r.c
+Copyright: 1998 The Regents of the University of California
+License: BSD-3-clause
+
 Files: mingw-w64-libraries/winpthreads/*
 Copyright: 2011 mingw-w64 project
 License: expat
@@ -67,7 +72,7 @@ License: GPL-3 with Qt-1.0 exception
 
 
 @pytest.mark.parametrize("prefixes, excluded, licences", [
-    (["*", "mingw-w64-crt/"], [], ["ZPL-2.1", "Lucent", "BSD-2-clause-NetBSD and ISC"]),
+    (["*", "mingw-w64-crt/"], [], ["ZPL-2.1", "Lucent", "BSD-2-clause-NetBSD and ISC", "BSD-3-clause"]),
     (["mingw-w64-libraries/winpthreads/"], ["tests"], ["expat"]),
     (["mingw-w64-libraries/winpthreads/"], [], ["expat", "GPL-2+"]),
     (["nothing/"], [], []),
@@ -77,8 +82,9 @@ def test_the_licences_of_the_files_under_a_folder(prefixes, excluded, licences):
 
 
 @pytest.mark.parametrize("text, licences", [
-    (COPYRIGHT, ["ZPL-2.1", "Lucent", "BSD-2-clause-NetBSD and ISC", "expat", "GPL-2+"]),
-    (TRANSLATIONS, ["GPL-3 with Qt-1.0 exception"]),
+    pytest.param(COPYRIGHT, ["ZPL-2.1", "Lucent", "BSD-2-clause-NetBSD and ISC", "BSD-3-clause", "expat", "GPL-2+"],
+                 id="MinGW-w64's"),
+    pytest.param(TRANSLATIONS, ["GPL-3 with Qt-1.0 exception"], id="Qt's translations'"),
 ])
 def test_the_licences_of_the_upstream_files_leave_out_the_packagings(text, licences):
     assert Copyright(text).upstream_licences() == licences

@@ -82,7 +82,8 @@ def qt_object_key(path, member):
     """The (container, member) of objects.jsonl a file of the static Qt in the map stands for."""
     if member:
         return os.path.basename(path), member
-    # <prefix>/lib/objects-<config>/<Target>/<path>: an object library's object.
+    # <prefix>/lib/objects-<config>/<Target>/<path> (or plugins/<kind>/objects-...): an object
+    # library's object, as CMake installs it.
     match = re.search(r"/objects-[^/]+/([^/]+)/(.+)$", path)
     return ("objects/" + match.group(1), match.group(2)) if match else (os.path.basename(path), "")
 

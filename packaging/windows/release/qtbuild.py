@@ -118,7 +118,8 @@ def codemodel_targets(build):
     if len(configurations) != 1:
         raise ReleaseError("the build %s has %d configurations; the objects are read from a build of one"
                            % (build, len(configurations)))
-    source_root, build_root = codemodel["paths"]["source"], codemodel["paths"]["build"]
+    # Real paths, as the caller's: ninja's paths are compared with them.
+    source_root, build_root = (os.path.realpath(codemodel["paths"][p]) for p in ("source", "build"))
     targets = []
     for entry in configurations[0]["targets"]:
         with open(os.path.join(reply, entry["jsonFile"]), encoding="utf-8") as f:

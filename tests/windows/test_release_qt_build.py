@@ -81,6 +81,9 @@ PROJECT = {
     "CMakeLists.txt": """cmake_minimum_required(VERSION 3.21)
 project(tinyqt C CXX)
 add_library(Core STATIC corelib/qglobal.cpp)
+# a header written at configure time, which no build step makes (as Qt's qconfig.h)
+configure_file(corelib/qconfig.h.in qconfig.h)
+target_include_directories(Core PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 add_library(BundledZLIB STATIC 3rdparty/zlib/src/deflate.c)
 add_library(Gui STATIC gui/qimage.cpp)
 # rcc's resources: a generated source, and an object library of its own
@@ -97,7 +100,9 @@ set_target_properties(QICOPlugin PROPERTIES OUTPUT_NAME qico)
 # a tool of the build, linked into no program
 add_executable(tool tool/main.cpp)
 """,
-    "corelib/qglobal.cpp": HEADER % "LGPL-3.0-only" + '#include "qglobal.h"\nint qVersion() { return QT_VERSION; }\n',
+    "corelib/qglobal.cpp": HEADER % "LGPL-3.0-only" + '#include "qglobal.h"\n#include "qconfig.h"\n'
+                           'int qVersion() { return QT_VERSION + QT_FEATURES; }\n',
+    "corelib/qconfig.h.in": "#define QT_FEATURES 1\n",
     "corelib/qglobal.h": HEADER % "BSD-3-Clause" + "#define QT_VERSION 6\n",
     "3rdparty/zlib/qt_attribution.json": '{"Id": "zlib", "Name": "zlib"}',
     "3rdparty/zlib/src/deflate.c": '#include "zlib.h"\nint deflate(void) { return Z_OK; }\n',

@@ -131,8 +131,11 @@ def codemodel_targets(build):
 
 
 def ninja(build, *args):
-    return subprocess.run(["ninja", "-C", build, "-t", *args], check=True, capture_output=True, text=True,
-                          errors="surrogateescape").stdout
+    done = subprocess.run(["ninja", "-C", build, "-t", *args], capture_output=True, text=True,
+                          errors="surrogateescape")
+    if done.returncode != 0:
+        raise ReleaseError("ninja -t %s in %s failed: %s" % (args[0], build, done.stderr.strip()))
+    return done.stdout
 
 
 def ninja_deps(build):
@@ -151,11 +154,18 @@ def ninja_deps(build):
     return found
 
 
+def ninja_outputs(build):
+    """Every file a build step of the build makes ('ninja -t targets all': 'path: rule'), absolute."""
+    return {os.path.normpath(os.path.join(build, line.rsplit(": ", 1)[0]))
+            for line in ninja(build, "targets", "all").splitlines() if ": " in line}
+
+
 def ninja_inputs(build, paths):
     """{path: the explicit inputs of the build step that makes it, absolute}; a path no step makes
-    has none. 'ninja -t query' marks implicit inputs with '| ' and order-only ones with '|| '."""
+    (a source, a header written at configure time) has none. 'ninja -t query' knows only the
+    paths of the build's steps, and marks implicit inputs with '| ' and order-only ones with '|| '."""
     found = {}
-    paths = sorted(set(paths))
+    paths = sorted(set(paths) & ninja_outputs(build))
     for start in range(0, len(paths), 500):  # within the command line's limits
         path, section = None, None
         for line in ninja(build, "query", *[os.path.relpath(p, build) for p in paths[start:start + 500]]).splitlines():

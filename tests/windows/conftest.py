@@ -38,6 +38,7 @@ def qt(tmp_path):
         "Id": "zlib", "Name": "Data Compression Library (zlib)", "Version": "1.2.13", "License": "zlib License",
         "LicenseId": "Zlib", "LicenseFile": "LICENSE", "Copyright": "(C) 1995-2022 Jean-loup Gailly and Mark Adler"}))
     (prefix / "legal/attribution/src/3rdparty/zlib/LICENSE").write_text("The zlib fixture licence:\nuse it freely.\n")
+    # REUSE-IgnoreStart: the fixture's copyright lines are Qt's, not this file's.
     rows = [
         {"container": "libQt6Core.a", "member": "qglobal.cpp.obj", "module": "Core", "sources": [],
          "licences": ["LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only OR GPL-3.0-only"],
@@ -47,6 +48,7 @@ def qt(tmp_path):
         {"container": "objects/Gui_resources_1", "member": ".rcc/qrc_qpdf.cpp.obj", "module": "Gui",
          "sources": [], "licences": [], "copyrights": []},
     ]
+    # REUSE-IgnoreEnd
     (prefix / "legal/objects.jsonl").write_text("".join(json.dumps(row) + "\n" for row in rows))
     (prefix / ".lunar-qt-complete").write_text("qt6-base 6.4.2+dfsg-10 for i686-w64-mingw32\n"
                                                "built in 24m00s on 2026-12-16T01:02:21Z\n")

@@ -28,9 +28,11 @@ from .records import licence_texts_of, records_in
 
 QUERY_CLIENT = "client-lunar-calendar"
 
-# The tag of Qt's source files that says their licence, spelt in two parts so that REUSE does not
-# take this file's regular expression below for its own licence.
+# The tag of Qt's source files that says their licence, and the words that begin their copyright
+# lines, spelt in two parts so that REUSE does not take this file's regular expressions below for
+# its own licence and copyright.
 LICENCE_TAG = "SPDX-" + "License-Identifier"
+COPYRIGHT_WORDS = "Copy" + r"right \(C\)"
 
 
 def licence_files(tree):
@@ -51,7 +53,7 @@ def header_notices(path):
                 match = re.search(LICENCE_TAG + r":\s*(.+?)\s*(\*/)?$", line)
                 if match:
                     licences.append(match.group(1))
-                match = re.search(r"(Copyright \(C\).*?)\s*(\*/)?$", line)
+                match = re.search("(" + COPYRIGHT_WORDS + r".*?)\s*(\*/)?$", line)
                 if match:
                     copyrights.append(match.group(1))
     except OSError:

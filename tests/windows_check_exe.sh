@@ -146,7 +146,7 @@ for case in "${cases[@]}"; do
     fi
 done
 # --- the archive that goes out with the program: a static Qt with one module and one bundled ---
-# library, a link map that takes both, and archives made with the notices release.py derives.
+# library, a link map that takes both, and archives made with the notices the release tool (packaging/windows/release) derives.
 if [[ ! -f $qt_translation ]] || ! command -v zip >/dev/null || ! command -v unzip >/dev/null ||
     ! dpkg -S "$(realpath "$qt_translation")" >/dev/null 2>&1; then
     echo "SKIP (the archive cases): Qt's translation from a Debian package, zip or unzip is missing"
@@ -175,10 +175,10 @@ else
         "$qt/lib/libQt6BundledZLIB.a(deflate.c.obj)" \
         "                              $qt/lib/libQt6Core.a(qglobal.cpp.obj) (deflate)" '' \
         'Linker script and memory map' '' 'LOAD CMakeFiles/lunar-calendar.dir/app/main.cpp.obj' >link.map
-    if ! /usr/bin/python3 "$src/packaging/windows/release.py" notices --qt "$qt" --map link.map \
+    if ! /usr/bin/python3 "$src/packaging/windows/release" notices --qt "$qt" --map link.map \
             --translation "$qt_translation" --program-licence "$src/LICENSE" --version 1.0.3 --arch i686 \
             >notices.txt 2>notices.log; then
-        echo "FAIL: release.py could not write the notices:"
+        echo "FAIL: the release tool could not write the notices:"
         cat notices.log
         failures=$((failures + 1))
     fi

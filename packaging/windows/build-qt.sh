@@ -32,15 +32,16 @@
 # tarballs, which the key needs, from such an archive too (any key: the source is the same).
 #
 # Beside the static Qt, in <prefix>/legal/, the build keeps what the program's licence notices and
-# their check need (packaging/windows/release.py), none of it typed by hand:
+# their check need (the release tool, packaging/windows/release/), none of it typed by hand:
 #   source.txt     the sources Qt was built from, in words
 #   source/        those sources as a release publishes them beside the program: Debian's .dsc
 #                  and tarballs, or a tarball of the --qt-source tree
 #   attribution/   every qt_attribution.json of the source and the licence files they name, Qt's
 #                  own licence texts (LICENSES/) and debian/copyright, at their places in the tree
-#   objects.jsonl  for every object file of the build: the archive and module it went into, the
-#                  source files of it that an attribution record covers, and the licences and
-#                  copyright lines of Qt's own files in it
+#   objects.jsonl  for every object file of the build's static and object libraries: the archive
+#                  and module it went into, the source files of it that an attribution record
+#                  covers, and the licences and copyright lines of Qt's own files in it (from
+#                  CMake's file API, queried before configuring, and ninja's tools)
 #   features.txt   the configure summary (config.summary)
 # A complete install is reused as it is; two runs for the same architecture at once take turns
 # (a lock file in the cache), so the second reuses what the first built. The last line printed
@@ -316,6 +317,9 @@ mkdir -p "$prefix" "$builddir"
 cp "$toolchain_src" "$prefix/toolchain-$arch.cmake"
 
 log "configuring $source_words into $builddir"
+# The targets and their object files, for objects.jsonl below (not part of the key: it changes
+# nothing that is built).
+/usr/bin/python3 "$here/release" query --build "$builddir"
 cmake -S "$srcdir" -B "$builddir" "${configure_flags[@]}" \
     "-DCMAKE_C_FLAGS=$path_flags" "-DCMAKE_CXX_FLAGS=$path_flags" \
     "-DCMAKE_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake" \
@@ -345,11 +349,11 @@ fi
     {
         find . -name qt_attribution.json -printf '%P\n'
         ls -d LICENSE.* LICENSES debian/copyright 2>/dev/null || true
-        /usr/bin/python3 "$here/release.py" licence-files --source .
+        /usr/bin/python3 "$here/release" licence-files --source .
     } | sort -u | tar --create --files-from=- | tar --extract -C "$legal/attribution"
 )
 cp "$builddir/config.summary" "$legal/features.txt"
-/usr/bin/python3 "$here/release.py" objects --source "$srcdir" --build "$builddir" >"$legal/objects.jsonl"
+/usr/bin/python3 "$here/release" objects --source "$srcdir" --build "$builddir" >"$legal/objects.jsonl"
 
 {
     echo "qt6-base $deb_version for $triplet"

@@ -107,8 +107,11 @@ fi
 # CI treats every compiler warning as an error, as scripts/test.sh does.
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
-# The link map tells the licence notices and their check what went into the program.
+# The link map tells the licence notices and their check what went into the program. Its headings
+# are read, and ld writes them in the language of its locale: whatever the environment, every link
+# runs in the C locale and without LANGUAGE, through a linker launcher.
 map=$build/lunar-calendar.map
+link_in_c_locale="env;-u;LANGUAGE;LC_ALL=C"
 # Qt's toolchain file names the cross compiler's by the path the static Qt was built at; the Qt
 # may since have been moved, or unpacked elsewhere from a prepared archive.
 cmake -S "$root" -B "$build" -G Ninja \
@@ -116,6 +119,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DLUNAR_BUILD_TESTS=OFF -DLUNAR_BUILD_BENCH=OFF -DLUNAR_INSTALL_RULES=OFF \
     -DLUNAR_REPRODUCIBLE=ON "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=$map" \
+    "-DCMAKE_C_LINKER_LAUNCHER=$link_in_c_locale" "-DCMAKE_CXX_LINKER_LAUNCHER=$link_in_c_locale" \
     "-DLUNAR_WARNINGS_AS_ERRORS=$werror" \
     "$@" >"$out/cmake-configure.log" || { cat "$out/cmake-configure.log" >&2; exit 1; }
 cmake --build "$build"
@@ -127,7 +131,7 @@ exe=$out/lunar-calendar.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 translation=$(sed -n 's/^LUNAR_QT_TRANSLATION_BUILT_IN:INTERNAL=//p' "$build/CMakeCache.txt")
 commit=$(git -C "$root" rev-parse HEAD 2>/dev/null) || commit=""
-release=(/usr/bin/python3 "$here/release.py")
+release=(/usr/bin/python3 "$here/release")
 common=(--qt "$prefix" --map "$map" --translation "$translation")
 staging=$out/archive
 rm -rf "$staging" && mkdir -p "$staging"

@@ -13,7 +13,7 @@
 #   - it holds this very .exe, byte for byte, with the program's licence, the third-party notices
 #     and the text on the sources;
 #   - every component linked into the .exe (by the link map) has its notice, and every licence text
-#     it needs is there in full (release.py check).
+#     it needs is there in full (packaging/windows/release check).
 #
 #   packaging/windows/check-exe.sh [--arch x86_64|i686] [--manifest FILE] [--translation FILE]
 #                                  [--archive ZIP [--map FILE] [--qt PREFIX]] EXE
@@ -217,7 +217,7 @@ if [[ -n $archive ]]; then
             fi
             if [[ ! -f $map || ! -d $qt/legal ]]; then
                 fail "the notices cannot be checked: no link map ($map) or no static Qt with its legal folder ($qt)"
-            elif notices=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/release.py" check --qt "$qt" --map "$map" \
+            elif notices=$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/release" check --qt "$qt" --map "$map" \
                                --translation "$translation" --program-licence "$scratch/archive/$folder/LICENSE.txt" \
                                --notices "$scratch/archive/$folder/THIRD-PARTY-NOTICES.txt" 2>&1); then
                 echo "$notices"

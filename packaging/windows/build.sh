@@ -5,8 +5,8 @@
 # Builds lunar-calendar.exe for Windows on Debian 12 in one command, and the archive that goes out
 # with it: installs the MinGW-w64 cross compilers and tools that are missing
 # (scripts/packages/windows-<arch>.txt), gets the static Qt for Windows from the cache (build-qt.sh
-# unpacks a prepared archive of it, or else builds it the first time, which takes 25 to 65
-# minutes), cross-builds the program from the project's CMakeLists.txt (MinSizeRel), strips it,
+# unpacks a prepared archive of it, or else builds it the first time, which takes the better part
+# of an hour), cross-builds the program from the project's CMakeLists.txt (MinSizeRel), strips it,
 # packs it with its licence, the notices of every component built into it and the text on its
 # sources into lunar-calendar-<version>-windows-<arch>.zip, and checks both (check-exe.sh).
 #
@@ -73,7 +73,7 @@ if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" --cached
     cache=${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}
     mkdir -p "$cache"
     qt_log=$cache/build-qt-$arch.log
-    say "building the static Qt for $arch once (25 to 65 minutes)"
+    say "building the static Qt for $arch once: this takes the better part of an hour"
     say "progress: tail -f $qt_log"
     # Everything goes to the log; build-qt.sh's own progress lines are shown here too.
     if ! prefix=$(bash "$here/build-qt.sh" --arch "$arch" "${qt_source[@]}" \

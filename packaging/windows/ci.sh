@@ -12,8 +12,8 @@
 # from two folders under other umasks, time zones, locales and clocks, and both builds must give
 # the same .exe and .zip, byte for byte (tests/reproducible.sh). This takes a few minutes.
 # Where neither holds a Qt for the cache key this machine works out (from its compilers and Qt's
-# sources), the check is skipped with the reason and the key, not failed: building Qt takes 25 to
-# 65 minutes, more than a CI run may spend.
+# sources), the check is skipped with the reason and the key, not failed: building Qt takes the
+# better part of an hour, more than a CI run may spend.
 #
 # Exits 1 if a check failed, 0 when everything run passed or was skipped.
 set -uo pipefail

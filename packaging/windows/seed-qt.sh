@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 
 # Takes a static Qt for Windows, or the Debian source it was built from, out of a prepared archive
-# instead of building it: build-qt.sh needs 25 to 65 minutes to build one, this a few seconds.
+# instead of building it: build-qt.sh needs the better part of an hour to build one, this seconds.
 #
 #   packaging/windows/seed-qt.sh qt NAME CACHE
 #       unpacks ARCHIVES/NAME.tar.xz, which holds the folder NAME (qt-<version>-<arch>-<key>) that

@@ -64,10 +64,6 @@ def test_the_advice_is_readable(window):
     assert advice.name == facts.advice(1)
 
 
-def test_the_question_mark_is_spoken_as_about(window):
-    window.find("push button", facts.QUESTION_MARK)  # raises NotFound when it is spoken otherwise
-
-
 def test_a_change_of_day_is_announced(program, window, heard):
     advice = window.find("label", description=facts.ADVICE_HEADING)
     program.main_window().activate()
@@ -80,10 +76,6 @@ def test_a_change_of_day_is_announced(program, window, heard):
 def test_the_history_is_readable(about):
     text = about.find("text", facts.HISTORY).text()
     assert text.startswith(facts.NEWEST_CHANGE), f"the history reads {text!r}"
-
-
-def test_the_address_reads_as_a_link(about, site):
-    about.find("link", site)  # raises NotFound, naming what is readable instead
 
 
 def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, site, browser, focused, scratch):
@@ -120,7 +112,9 @@ def test_ok_is_a_button_that_closes_the_dialog(program, about):
 
 
 def test_the_address_opens_through_its_press_action(program, about, site, browser):
-    """Switch access and voice control act through a control's accessibility actions, not keys."""
+    """Switch access and voice control act through a control's accessibility actions, not keys. The
+    address reads as a link named after the site (find raises NotFound, naming what is readable
+    instead), and do_action raises when it offers no press action."""
     dialog = program.about_window()
     about.find("link", site).do_action("Press")
     opened = browser.wait()
@@ -131,11 +125,8 @@ def test_the_address_opens_through_its_press_action(program, about, site, browse
     assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 
 
-@pytest.mark.parametrize("role, name", [
-    pytest.param("push button", facts.QUESTION_MARK, id="question-mark"),
-    pytest.param("push button", "OK", id="ok"),
-    pytest.param("link", None, id="address"),
-])
-def test_every_control_can_be_pressed(app, about, site, role, name):
-    actions = app.find(role, name or site).actions()
-    assert "Press" in actions, f"the {role} {name or site!r} offers only {actions}"
+def test_the_question_mark_opens_the_about_dialog_through_its_press_action(program, window):
+    """The "?" button is read by the name of what it opens, and offers the press action through
+    which switch access and voice control work it (find and press raise NotFound otherwise)."""
+    window.find("push button", facts.QUESTION_MARK).press()
+    program.about_window()  # raises NotFound when the dialog does not come up

@@ -77,18 +77,12 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
     assert not repeated, f"the advice of day {day} was said again on the next move: {' | '.join(after)}"
 
 
-def test_the_question_mark_is_spoken_as_about(screen_reader, calendar):
-    mark = screen_reader.mark()
-    driver.keys("Tab")
-    screen_reader.wait_for(facts.QUESTION_MARK + " push button", since=mark)
-
-
 def open_about(screen_reader):
-    """Tab to "?" and Space, as a keyboard user opens the About dialog; returns the mark of what was
-    said since."""
+    """Tab to "?", which is spoken by the name of what it opens, and Space, as a keyboard user opens
+    the About dialog; returns the mark of what was said since."""
     mark = screen_reader.mark()
     driver.keys("Tab")
-    screen_reader.wait_for(facts.QUESTION_MARK + " push button", since=mark)
+    screen_reader.wait_for(facts.QUESTION_MARK + " push button", since=mark, when="Tab from the day list to \"?\"")
     mark = screen_reader.mark()
     driver.keys("space")
     return mark

@@ -22,9 +22,6 @@ public:
     ~TFrmMain() override;
     Q_DISABLE_COPY_MOVE(TFrmMain)
 
-    // The advice for each day of the month, day 1 first; filled once, when the window is created.
-    const QStringList &dayTexts() const { return DayTexts; }
-
 private Q_SLOTS:
     void ListBoxLeftClick();
     void Button1Click();
@@ -33,6 +30,7 @@ private:
     void FormCreate();
 
     std::unique_ptr<Ui::TFrmMain> ui;
+    // The advice for each day of the month, day 1 first; filled once, when the window is created.
     QStringList DayTexts;
 };
 

@@ -7,6 +7,8 @@
 // and advice, opening the About dialog, a stand-in for the browser, and the test main(), which sets
 // up the application the way the program does.
 
+#include "calendarfacts.h"
+
 #include "app/startup.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
@@ -85,11 +87,6 @@ inline kit::ListBox *dayList()
 inline QLabel *advice()
 {
     return component<QLabel>(FrmMain, "LblContent");
-}
-// The advice the calendar holds for a day of March (1..31).
-inline QString dayText(int day)
-{
-    return FrmMain->dayTexts().at(day - 1);
 }
 
 // Chooses a day in the list with a click on its row, as a user does.
@@ -176,16 +173,6 @@ public:
     QList<QUrl> opened;
 public Q_SLOTS:
     void openUrl(const QUrl &url) { opened.append(url); }
-};
-
-// The About dialog's change history, line by line, newest first.
-inline const QStringList History = {
-    QStringLiteral("1.003 (16.02.2011) - Исправлены небольшие ошибки"),
-    QStringLiteral("1.002 (15.02.2011) - Исправлена ошибка с повторным "),
-    QStringLiteral("                                   выводом первого элемента"),
-    QStringLiteral("                                - Оптимизирован размер программы"),
-    QStringLiteral("1.001 (03.02.2011) - Улучшен интерфейс"),
-    QStringLiteral("1.000 (30.01.2011) - Первый публичный релиз"),
 };
 
 // Runs the application's event loop as the program does; a loop still running after five

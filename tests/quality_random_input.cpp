@@ -23,9 +23,6 @@
 
 #include "lunartest.h"
 
-#include "buildinfo.h"
-#include "forms/daytexts.h"
-#include "kit/openurl.h"
 #include "kit/splitter.h"
 
 #include <QCloseEvent>
@@ -52,12 +49,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QString adviceFor(int row)
-{
-    const std::string_view text = MarchAdvice.at(std::size_t(row));
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The drags go past the windows' edges on purpose; Qt Test warns of every such event.
 QtMessageHandler defaultMessageHandler = nullptr;
@@ -320,7 +311,7 @@ private:
             m_everSelected = true;
         else if (m_everSelected)
             return u"the chosen day lost its selection"_s;
-        const QString expected = adviceFor(row >= 0 ? row : 0);
+        const QString expected = lunartest::dayText(row >= 0 ? row + 1 : 1);
         if (label()->text() != expected)
             return u"the label shows \"%1\" while %2 wants \"%3\""_s.arg(
                 label()->text(), row >= 0 ? u"day %1"_s.arg(row + 1) : u"no choice"_s, expected);
@@ -374,7 +365,7 @@ private:
                 return u"an unexpected window is shown: %1 \"%2\""_s.arg(
                     QString::fromLatin1(window->metaObject()->className()), window->windowTitle());
         }
-        const QUrl site = kit::webAddress(QString::fromUtf8(BuildInfo::SiteAddress));
+        const QUrl site = lunartest::siteUrl();
         for (const QUrl &url : std::as_const(m_browser.opened)) {
             if (url != site)
                 return u"the browser was asked to open %1"_s.arg(url.toString());

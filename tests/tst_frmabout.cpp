@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QSize DesignedSize(336, 240);
-
 template <class T = QWidget>
 T *part(const char *name)
 {
@@ -47,7 +45,7 @@ int visualLines()
 // left of the centre as far as at the designed width.
 QPoint okPlace()
 {
-    return {122 + (FrmAbout->width() - DesignedSize.width()) / 2, part("Memo1")->geometry().bottom() + 1 + 8};
+    return {122 + (FrmAbout->width() - lunartest::AboutSize.width()) / 2, part("Memo1")->geometry().bottom() + 1 + 8};
 }
 
 // A key typed into the dialog, as the keyboard delivers it: to its window, whose focus widget takes
@@ -123,7 +121,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("text");
         QTest::newRow("title") << "Label1"_ba << u"Лунный календарь посадки растений 2011"_s;
-        QTest::newRow("version") << "Label2"_ba << u"1.003 (16.02.2011)"_s;
+        // The history's newest entry: the history row below starts with it.
+        QTest::newRow("version") << "Label2"_ba << lunartest::Version;
         QTest::newRow("web address") << "Label3"_ba << QString::fromUtf8(BuildInfo::SiteAddress);
         QTest::newRow("history") << "Memo1"_ba << History.join(u'\n');
         QTest::newRow("OK") << "Button1"_ba << u"OK"_s;
@@ -144,16 +143,11 @@ private Q_SLOTS:
         QCOMPARE(shown.toUtf8(), text.toUtf8());
     }
 
-    void versionIsTheNewestInTheHistory()
-    {
-        QVERIFY(History.first().startsWith(part<QLabel>("Label2")->text() + u" - "_s));
-    }
-
     void fontsAndLook()
     {
         const QFont title = part("Label1")->font();
         QVERIFY(title.bold());
-        QCOMPARE(title.pixelSize(), 15);
+        QCOMPARE(title.pixelSize(), lunartest::desktopText(QFontInfo(FrmAbout->font()).pixelSize()).title);
         QCOMPARE(title.family(), FrmAbout->font().family());
         for (const char *name : {"Label2", "Label3", "Memo1", "Button1"})
             QCOMPARE(part(name)->font(), FrmAbout->font());
@@ -164,10 +158,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("desktop"); // the desktop's text, in pixels
         QTest::addColumn<int>("title"); // the title's character height, in pixels
-        QTest::newRow("as designed") << 12 << 15;
-        QTest::newRow("smaller: nothing shrinks") << 9 << 15;
-        QTest::newRow("GNOME's Cantarell 11") << 15 << 19;
-        QTest::newRow("200 %") << 29 << 36;
+        for (const lunartest::DesktopText &text : lunartest::DesktopTexts)
+            QTest::newRow(text.name) << text.desktop << text.title;
     }
 
     void textFollowsTheDesktops()
@@ -191,9 +183,9 @@ private Q_SLOTS:
                                 .arg(caption.height())
                                 .arg(ok->width())
                                 .arg(ok->height())));
-        QVERIFY(ok->width() >= 75 && ok->height() >= 25);
-        if (desktop <= 12)
-            QCOMPARE(ok->size(), QSize(75, 25));
+        QVERIFY(ok->width() >= lunartest::OkSize.width() && ok->height() >= lunartest::OkSize.height());
+        if (desktop <= lunartest::DesignedTextPixels)
+            QCOMPARE(ok->size(), lunartest::OkSize);
         QVERIFY(lunartest::historyInView());
         QVERIFY(FrmAbout->rect().contains(ok->geometry()));
     }
@@ -236,7 +228,7 @@ private Q_SLOTS:
 
         // Just wide enough: as designed, as the title needs, or one pixel less wraps the history.
         const int width = FrmAbout->width();
-        if (width > DesignedSize.width() && width > title->geometry().right() + 1 + 8 && visualLines() == 6) {
+        if (width > lunartest::AboutSize.width() && width > title->geometry().right() + 1 + 8 && visualLines() == 6) {
             FrmAbout->resize(width - 1, FrmAbout->height());
             QVERIFY2(visualLines() > 6, "the dialog is wider than the history needs");
         }
@@ -437,7 +429,7 @@ private Q_SLOTS:
         }
         const QImage afterTab = address->grab().toImage();
         type(Qt::Key_Return);
-        QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
+        QCOMPARE(m_browser.opened, QList<QUrl>{lunartest::siteUrl()});
         QVERIFY2(FrmAbout->isVisible(), "Enter on the address closed the dialog");
         type(Qt::Key_Tab);
         tabs << QApplication::focusWidget();
@@ -454,8 +446,7 @@ private Q_SLOTS:
         QVERIFY2(lunartest::aboutShown(), "the dialog did not come up");
         QTest::mouseClick(part("Label3"), Qt::LeftButton);
         QVERIFY2(FrmAbout->isVisible(), "a click on the address closed the dialog");
-        QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
-        QCOMPARE(m_browser.opened.first().toString(), u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress));
+        QCOMPARE(m_browser.opened, QList<QUrl>{lunartest::siteUrl()});
     }
 
     void addressOpensThroughItsAccessibilityAction()
@@ -466,7 +457,7 @@ private Q_SLOTS:
         QVERIFY(address && address->actionInterface());
         QCOMPARE(address->role(), QAccessible::Link);
         address->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(u"http://"_s + QString::fromUtf8(BuildInfo::SiteAddress))});
+        QCOMPARE(m_browser.opened, QList<QUrl>{lunartest::siteUrl()});
         QVERIFY2(FrmAbout->isVisible(), "pressing the address closed the dialog");
     }
 

@@ -80,8 +80,8 @@ private Q_SLOTS:
 
     void windowFromItsLayout()
     {
-        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
-        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QCOMPARE(FrmMain->windowTitle(), lunartest::CalendarTitle);
+        QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
         const Qt::WindowFlags flags = FrmMain->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
@@ -142,7 +142,7 @@ private Q_SLOTS:
             const QFont heading = widget(name)->font();
             QVERIFY2(heading.bold(), name);
             QCOMPARE(heading.weight(), QFont::Bold);
-            QCOMPARE(heading.pixelSize(), 16);
+            QCOMPARE(heading.pixelSize(), lunartest::desktopText(QFontInfo(standard).pixelSize()).heading);
             QCOMPARE(heading.family(), standard.family());
         }
         QCOMPARE(widget("Button1")->font(), widget("Panel4")->font());
@@ -154,10 +154,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("desktop"); // the desktop's text, in pixels
         QTest::addColumn<int>("heading"); // the headings' character height, in pixels
-        QTest::newRow("as designed") << 12 << 16;
-        QTest::newRow("smaller: nothing shrinks") << 9 << 16;
-        QTest::newRow("GNOME's Cantarell 11") << 15 << 20;
-        QTest::newRow("200 %") << 29 << 39;
+        for (const lunartest::DesktopText &text : lunartest::DesktopTexts)
+            QTest::newRow(text.name) << text.desktop << text.heading;
     }
 
     void textFollowsTheDesktops()
@@ -182,15 +180,15 @@ private Q_SLOTS:
         }
         QCOMPARE(question->font(), widget("Panel4")->font());
         QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
-        QVERIFY(question->width() >= 27);
-        QVERIFY(widget("Panel1")->width() >= 170);
-        if (desktop <= 12) {
-            QCOMPARE(question->width(), 27);
-            QCOMPARE(widget("Panel1")->width(), 170);
+        QVERIFY(question->width() >= lunartest::QuestionButtonWidth);
+        QVERIFY(widget("Panel1")->width() >= lunartest::DayColumnWidth);
+        if (desktop <= lunartest::DesignedTextPixels) {
+            QCOMPARE(question->width(), lunartest::QuestionButtonWidth);
+            QCOMPARE(widget("Panel1")->width(), lunartest::DayColumnWidth);
             QCOMPARE(widget("Panel3")->height(), 50);
         }
         // The designed client size, unless the texts no longer fit it.
-        QCOMPARE(FrmMain->size(), QSize(716, 429).expandedTo(FrmMain->minimumSizeHint()));
+        QCOMPARE(FrmMain->size(), lunartest::CalendarSize.expandedTo(FrmMain->minimumSizeHint()));
     }
 
     void longTextIsCutNotGrown()
@@ -199,7 +197,7 @@ private Q_SLOTS:
         dragSplitter(10000);
         clickRow(30);
         QCOMPARE(shownText(), dayText(31));
-        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
         QCOMPARE(lunartest::advice()->height(), 375);
         QCOMPARE(widget("Panel2")->width(), 30);
     }
@@ -239,7 +237,7 @@ private Q_SLOTS:
     void clickWithoutSelectionChangesNothing()
     {
         // A taller window leaves an empty stretch below the last day.
-        FrmMain->resize(716, 900);
+        FrmMain->resize(lunartest::CalendarSize.width(), 900);
         QTRY_VERIFY(list()->visualItemRect(list()->item(30)).bottom() < list()->viewport()->height() - 20);
         QSignalSpy clicks(list(), &kit::ListBox::click);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, list()->viewport()->height() - 5));
@@ -376,17 +374,18 @@ private Q_SLOTS:
         QCOMPARE(dragSplitter(dx), dayColumn);
         QCOMPARE(widget("Panel1")->width(), dayColumn);
         QCOMPARE(bar->x(), dayColumn);
-        QCOMPARE(widget("Panel2")->width(), 716 - 5 - dayColumn);
-        QCOMPARE(widget("Panel1")->height(), 429);
-        QCOMPARE(widget("Panel2")->height(), 429);
-        QCOMPARE(lunartest::advice()->width(), 716 - 5 - dayColumn - 4);
+        const QSize designed = lunartest::CalendarSize;
+        QCOMPARE(widget("Panel2")->width(), designed.width() - 5 - dayColumn);
+        QCOMPARE(widget("Panel1")->height(), designed.height());
+        QCOMPARE(widget("Panel2")->height(), designed.height());
+        QCOMPARE(lunartest::advice()->width(), designed.width() - 5 - dayColumn - 4);
     }
 
     void splitterOnlyLeftButton()
     {
-        QCOMPARE(dragSplitter(120, Qt::RightButton), 170);
-        QCOMPARE(dragSplitter(120, Qt::MiddleButton), 170);
-        QCOMPARE(widget("Panel1")->width(), 170);
+        QCOMPARE(dragSplitter(120, Qt::RightButton), lunartest::DayColumnWidth);
+        QCOMPARE(dragSplitter(120, Qt::MiddleButton), lunartest::DayColumnWidth);
+        QCOMPARE(widget("Panel1")->width(), lunartest::DayColumnWidth);
     }
 
     void splitterCollapsedColumnComesBack()
@@ -409,7 +408,7 @@ private Q_SLOTS:
     {
         QFETCH(int, dayColumn);
         QFETCH(int, windowWidth);
-        dragSplitter(dayColumn - 170);
+        dragSplitter(dayColumn - lunartest::DayColumnWidth);
         QCOMPARE(widget("Panel1")->width(), dayColumn);
         FrmMain->resize(windowWidth, 500);
         QTRY_COMPARE(FrmMain->width(), windowWidth);

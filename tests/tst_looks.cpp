@@ -26,21 +26,16 @@ struct Setup
     qreal scale;
     // Where every text fits the designed 336 x 240, the dialog keeps exactly that.
     bool designedSize;
-    // The character heights of the calendar's headings and of the dialog's title, designed as 16
-    // and 15 pixels for 12-pixel desktop text, in proportion to the desktop's text where it is larger.
-    int heading;
-    int title;
+    // The desktop's text in pixels at 96 dots an inch, which lunartest::DesktopTexts turns into the
+    // character heights the windows' texts take.
+    int pixels;
 };
 
 const Setup Setups[] = {
-    {"qt", "DejaVu Sans", 9, false, 1.0, false, 16, 15},
-    {"gnome", "Cantarell", 11, false, 1.0, false, 20, 19},
-    {"gnome-dark", "Cantarell", 11, true, 1.0, false, 20, 19},
-    {"cantarell-9", "Cantarell", 9, false, 1.0, true, 16, 15},
-    {"noto-10", "Noto Sans", 10, false, 1.0, false, 17, 16},
-    {"large-text", "Cantarell", 22, false, 1.0, false, 39, 36},
-    {"scale-150", "DejaVu Sans", 9, false, 1.5, false, 16, 15},
-    {"scale-200", "DejaVu Sans", 9, false, 2.0, false, 16, 15},
+    {"qt", "DejaVu Sans", 9, false, 1.0, false, 12},        {"gnome", "Cantarell", 11, false, 1.0, false, 15},
+    {"gnome-dark", "Cantarell", 11, true, 1.0, false, 15},  {"cantarell-9", "Cantarell", 9, false, 1.0, true, 12},
+    {"noto-10", "Noto Sans", 10, false, 1.0, false, 13},    {"large-text", "Cantarell", 22, false, 1.0, false, 29},
+    {"scale-150", "DejaVu Sans", 9, false, 1.5, false, 12}, {"scale-200", "DejaVu Sans", 9, false, 2.0, false, 12},
 };
 
 const Setup *currentSetup()
@@ -98,6 +93,7 @@ private Q_SLOTS:
         const QFont font = QApplication::font();
         QCOMPARE(QFontInfo(font).family(), QString::fromLatin1(m_setup->family));
         QCOMPARE(font.pointSize(), m_setup->points);
+        QCOMPARE(QFontInfo(font).pixelSize(), m_setup->pixels);
         QCOMPARE(FrmMain->devicePixelRatioF(), m_setup->scale);
         const QColor background = FrmAbout->palette().color(FrmAbout->backgroundRole());
         QCOMPARE(background.lightnessF() < 0.5, m_setup->dark);
@@ -145,7 +141,7 @@ private Q_SLOTS:
             QSKIP("the texts need more room than designed in this set-up");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("designed");
-        QTest::newRow("Button1") << u"Button1"_s << QRect(122, 208, 75, 25);
+        QTest::newRow("Button1") << u"Button1"_s << QRect(QPoint(122, 208), lunartest::OkSize);
         QTest::newRow("Memo1") << u"Memo1"_s << QRect(8, 80, 320, 120);
         QTest::newRow("Label1") << u"Label1"_s << QRect(15, 8, 312, 21);
         QTest::newRow("Label2") << u"Label2"_s << QRect(16, 32, 93, 16);
@@ -156,7 +152,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QRect, designed);
-        QCOMPARE(FrmAbout->size(), QSize(336, 240));
+        QCOMPARE(FrmAbout->size(), lunartest::AboutSize);
         QWidget *part = about(name.toLatin1().constData());
         QCOMPARE(part->pos(), designed.topLeft());
         // Labels are as wide as their text; everything else keeps its designed size.
@@ -168,9 +164,10 @@ private Q_SLOTS:
 
     void textsFollowTheDesktop()
     {
+        const lunartest::DesktopText &text = lunartest::desktopText(m_setup->pixels);
         for (const char *name : {"Panel3", "Panel4"})
-            QCOMPARE(calendar(name)->font().pixelSize(), m_setup->heading);
-        QCOMPARE(about("Label1")->font().pixelSize(), m_setup->title);
+            QCOMPARE(calendar(name)->font().pixelSize(), text.heading);
+        QCOMPARE(about("Label1")->font().pixelSize(), text.title);
         // The buttons hold their captions and are never smaller than designed: exactly as designed
         // where the desktop's text is.
         auto *ok = about<QPushButton>("Button1");
@@ -184,14 +181,14 @@ private Q_SLOTS:
                                     .arg(button->width())
                                     .arg(button->height())));
         }
-        QVERIFY(ok->width() >= 75 && ok->height() >= 25);
-        QVERIFY(question->width() >= 27);
-        QVERIFY(calendar("Panel1")->width() >= 170);
-        if (m_setup->heading == 16) {
-            QCOMPARE(ok->size(), QSize(75, 25));
-            QCOMPARE(question->width(), 27);
-            QCOMPARE(calendar("Panel1")->width(), 170);
-            QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QVERIFY(ok->width() >= lunartest::OkSize.width() && ok->height() >= lunartest::OkSize.height());
+        QVERIFY(question->width() >= lunartest::QuestionButtonWidth);
+        QVERIFY(calendar("Panel1")->width() >= lunartest::DayColumnWidth);
+        if (m_setup->pixels <= lunartest::DesignedTextPixels) {
+            QCOMPARE(ok->size(), lunartest::OkSize);
+            QCOMPARE(question->width(), lunartest::QuestionButtonWidth);
+            QCOMPARE(calendar("Panel1")->width(), lunartest::DayColumnWidth);
+            QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
         }
     }
 
@@ -219,7 +216,8 @@ private Q_SLOTS:
         }
         // The longest advice fits the description area.
         QLabel *advice = lunartest::advice();
-        for (const QString &text : FrmMain->dayTexts()) {
+        for (int day = 1; day <= int(lunartest::Advice.size()); ++day) {
+            const QString text = lunartest::dayText(day);
             const QRect needed = advice->fontMetrics().boundingRect(advice->contentsRect(), Qt::TextWordWrap, text);
             QVERIFY2(needed.height() <= advice->contentsRect().height(), qPrintable(text));
         }

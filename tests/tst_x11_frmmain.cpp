@@ -62,9 +62,9 @@ private Q_SLOTS:
 
     void designedPlace()
     {
-        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
+        QCOMPARE(FrmMain->windowTitle(), lunartest::CalendarTitle);
         QTRY_COMPARE(FrmMain->frameGeometry().topLeft(), QPoint(268, 195));
-        QCOMPARE(FrmMain->size(), QSize(716, 429));
+        QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
         // The window manager framed it, so the client area sits inside the frame.
         QVERIFY(FrmMain->geometry().top() > 195);
     }
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 100));
         QTest::mouseMove(bar, QPoint(2 + 380, 100));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2 + 380, 100));
-        QTRY_COMPARE(widget("Panel2")->width(), 716 - 5 - 550);
+        QTRY_COMPARE(widget("Panel2")->width(),
+                     lunartest::CalendarSize.width() - 5 - (lunartest::DayColumnWidth + 380));
         // In the narrow column the same text takes more lines.
         QTRY_VERIFY2(inkHeight() > wide, qPrintable(QStringLiteral("%1 vs %2").arg(inkHeight()).arg(wide)));
     }

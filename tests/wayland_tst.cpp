@@ -30,13 +30,13 @@ private Q_SLOTS:
 
     void titleAndSize()
     {
-        QCOMPARE(FrmMain->windowTitle(), QStringLiteral("Лунный календарь посадок на март 2011"));
+        QCOMPARE(FrmMain->windowTitle(), lunartest::CalendarTitle);
         QCOMPARE(FrmMain->windowHandle()->title(), FrmMain->windowTitle());
         // The compositor's first configure event must not have changed the designed client size.
         // Qt's Wayland plugin applies the first configure before it exposes the window, so the
         // exposure that initTestCase waited for comes after any resize the configure brought.
-        QCOMPARE(FrmMain->size(), QSize(716, 429));
-        QCOMPARE(FrmMain->windowHandle()->size(), QSize(716, 429));
+        QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
+        QCOMPARE(FrmMain->windowHandle()->size(), lunartest::CalendarSize);
     }
 
     void clickDay_data()

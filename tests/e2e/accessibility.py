@@ -11,14 +11,10 @@ import os
 
 import pytest
 
+import calendar_facts as facts
 import driver
 
 pytestmark = pytest.mark.tools("xdotool")
-
-DAY1 = "Неблагоприятный день для посева, посадки и пересадки растений."
-DAY5 = "Сегодня рекомендуется осуществить полив комнатных растений."
-# The advice is the label described as the description column's heading.
-ADVICE = "Описание"
 
 
 @pytest.fixture(scope="module")
@@ -37,57 +33,49 @@ def focused(accessibility):
 @pytest.fixture
 def window(heard, focused, app):
     """The main window, read as a frame named after its title."""
-    return app.find("frame", driver.TITLE)
+    return app.find("frame", facts.TITLE)
 
 
 @pytest.fixture
 def about(app, window):
-    window.find("push button", "О программе").click()
-    return app.find(("dialog", "frame"), driver.ABOUT_TITLE)
+    window.find("push button", facts.QUESTION_MARK).click()
+    return app.find(("dialog", "frame"), facts.ABOUT_TITLE)
 
 
 def test_the_day_list_reads_as_a_list_of_the_days_of_march(window):
-    items = window.find("list", "Март 2011").children()
+    items = window.find("list", facts.DAY_LIST).children()
     names = [item.name for item in items]
     assert names == [str(n) for n in range(1, 32)], f"the list's items are named {names}"
 
 
-@pytest.mark.parametrize("day, description", [
-    pytest.param(1, "вторник, 1 марта 2011. Неблагоприятный день для посева, посадки и пересадки растений.", id="1"),
-    pytest.param(4, "пятница, 4 марта 2011. Новолуние. Растениями не занимаемся.", id="4-new-moon"),
-    pytest.param(19, "суббота, 19 марта 2011. Полнолуние. Нежелательны любые работы с растениями.", id="19-full-moon"),
-    pytest.param(31, "четверг, 31 марта 2011. Благоприятный день для полива, органических подкормок и обрезки деревьев.",
-                 id="31"),
+@pytest.mark.parametrize("day", [
+    pytest.param(1, id="1"),
+    pytest.param(4, id="4-new-moon"),
+    pytest.param(19, id="19-full-moon"),
+    pytest.param(31, id="31"),
 ])
-def test_a_day_is_described_by_its_date_and_advice(window, day, description):
-    item = window.find("list", "Март 2011").find("list item", str(day))
-    assert item.description == description
+def test_a_day_is_described_by_its_date_and_advice(window, day):
+    item = window.find("list", facts.DAY_LIST).find("list item", str(day))
+    assert item.description == facts.spoken(day)
 
 
 def test_the_advice_is_readable(window):
-    advice = window.find("label", description=ADVICE)
-    assert advice.name == DAY1
-
-
-def test_the_question_mark_is_spoken_as_about(window):
-    window.find("push button", "О программе")  # raises NotFound when it is spoken otherwise
+    advice = window.find("label", description=facts.ADVICE_HEADING)
+    assert advice.name == facts.advice(1)
 
 
 def test_a_change_of_day_is_announced(program, window, heard):
-    advice = window.find("label", description=ADVICE)
+    advice = window.find("label", description=facts.ADVICE_HEADING)
     program.main_window().activate()
     driver.keys("Home", "Down", "Down", "Down", "Down")
-    assert driver.pump_until(lambda: DAY5 in heard), f"the announcements heard: {heard}"
-    assert driver.wait_until(lambda: advice.name == DAY5), f"after choosing day 5 the advice reads {advice.name!r}"
+    assert driver.pump_until(lambda: facts.advice(5) in heard), f"the announcements heard: {heard}"
+    assert driver.wait_until(lambda: advice.name == facts.advice(5)), \
+        f"after choosing day 5 the advice reads {advice.name!r}"
 
 
 def test_the_history_is_readable(about):
-    text = about.find("text", "История изменений").text()
-    assert text.startswith("1.003 (16.02.2011) - Исправлены небольшие ошибки"), f"the history reads {text!r}"
-
-
-def test_the_address_reads_as_a_link(about, site):
-    about.find("link", site)  # raises NotFound, naming what is readable instead
+    text = about.find("text", facts.HISTORY).text()
+    assert text.startswith(facts.NEWEST_CHANGE), f"the history reads {text!r}"
 
 
 def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, site, browser, focused, scratch):
@@ -109,11 +97,11 @@ def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, s
 
     driver.keys("Return")
     opened = browser.wait()
-    assert opened == ["http://" + site], f"Enter on the address asked the browser to open {opened}"
+    assert opened == [facts.web_address(site)], f"Enter on the address asked the browser to open {opened}"
     # Typed after Enter, so it shows in the history only if the dialog was still there to take it.
-    assert driver.handled_so_far(about.find("text", "История изменений"), dialog), \
+    assert driver.handled_so_far(about.find("text", facts.HISTORY), dialog), \
         "Enter on the address closed the dialog"
-    assert browser.opened() == ["http://" + site], f"the browser was asked more than once: {browser.opened()}"
+    assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 
 
 def test_ok_is_a_button_that_closes_the_dialog(program, about):
@@ -124,22 +112,21 @@ def test_ok_is_a_button_that_closes_the_dialog(program, about):
 
 
 def test_the_address_opens_through_its_press_action(program, about, site, browser):
-    """Switch access and voice control act through a control's accessibility actions, not keys."""
+    """Switch access and voice control act through a control's accessibility actions, not keys. The
+    address reads as a link named after the site (find raises NotFound, naming what is readable
+    instead), and do_action raises when it offers no press action."""
     dialog = program.about_window()
     about.find("link", site).do_action("Press")
     opened = browser.wait()
-    assert opened == ["http://" + site], f"pressing the address asked the browser to open {opened}"
+    assert opened == [facts.web_address(site)], f"pressing the address asked the browser to open {opened}"
     # Typed after the press, so it shows in the history only if the dialog was still there to take it.
-    assert driver.handled_so_far(about.find("text", "История изменений"), dialog), \
+    assert driver.handled_so_far(about.find("text", facts.HISTORY), dialog), \
         "pressing the address closed the dialog"
-    assert browser.opened() == ["http://" + site], f"the browser was asked more than once: {browser.opened()}"
+    assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 
 
-@pytest.mark.parametrize("role, name", [
-    pytest.param("push button", "О программе", id="question-mark"),
-    pytest.param("push button", "OK", id="ok"),
-    pytest.param("link", None, id="address"),
-])
-def test_every_control_can_be_pressed(app, about, site, role, name):
-    actions = app.find(role, name or site).actions()
-    assert "Press" in actions, f"the {role} {name or site!r} offers only {actions}"
+def test_the_question_mark_opens_the_about_dialog_through_its_press_action(program, window):
+    """The "?" button is read by the name of what it opens, and offers the press action through
+    which switch access and voice control work it (find and press raise NotFound otherwise)."""
+    window.find("push button", facts.QUESTION_MARK).press()
+    program.about_window()  # raises NotFound when the dialog does not come up

@@ -19,6 +19,7 @@ import sys
 
 import pytest
 
+import calendar_facts as facts
 import driver
 
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xrdb", "import", "identify")
@@ -70,15 +71,16 @@ def check_case(name, start, resources, scratch):
     scale, env, dpi = CASES[name]
     resources(f"Xft.dpi: {dpi}\n" if dpi else "")
     screen_width, screen_height = driver.screen_size()
-    want = (round(716 * scale), round(429 * scale))
+    want = tuple(round(length * scale) for length in facts.DESIGNED_SIZE)
     print(f"{name}: {screen_width}x{screen_height} screen, expecting a {want[0]}x{want[1]} client area")
     program = start(env=env, stderr=os.path.join(scratch, "program.log"))
     main = program.main_window()
     client, frame = main.placed()
     print(f"client {client}; frame {frame}")
     assert client[2:] == want, f"the client area is {client.width}x{client.height}"
-    for axis, start_at, length, limit, designed in (("x", frame.x, frame.width, screen_width, 268),
-                                                    ("y", frame.y, frame.height, screen_height, 195)):
+    designed_x, designed_y = facts.DESIGNED_FRAME
+    for axis, start_at, length, limit, designed in (("x", frame.x, frame.width, screen_width, designed_x),
+                                                    ("y", frame.y, frame.height, screen_height, designed_y)):
         assert length > limit or (start_at >= 0 and start_at + length <= limit), \
             f"the frame {frame} leaves the {screen_width}x{screen_height} screen along {axis}"
         target = expected_start(designed, length, limit, scale)

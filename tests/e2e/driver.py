@@ -29,8 +29,7 @@ import subprocess
 import time
 from typing import NamedTuple
 
-TITLE = "Лунный календарь посадок на март 2011"
-ABOUT_TITLE = "О программе"
+from calendar_facts import ABOUT_TITLE, TITLE
 
 
 # --- What is missing ---------------------------------------------------------------------------

@@ -11,14 +11,10 @@ from types import SimpleNamespace
 
 import pytest
 
+import calendar_facts as facts
 import driver
 
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop", "import", "compare")
-
-DESIGNED_FRAME = (268, 195)
-# The advice is the label described as the description column's heading.
-ADVICE = "Описание"
-NEW_MOON = "Новолуние. Растениями не занимаемся."
 
 
 @pytest.fixture
@@ -26,20 +22,21 @@ def calendar(program, app):
     """The main window: its X window, its client area and frame once placed, and its nodes."""
     main = program.main_window()
     client, frame = main.placed()
-    window = app.find("frame", driver.TITLE)
-    return SimpleNamespace(window=main, client=client, frame=frame, node=window, advice=window.find("label", description=ADVICE),
-                           days=window.find("list", "Март 2011"))
+    window = app.find("frame", facts.TITLE)
+    return SimpleNamespace(window=main, client=client, frame=frame, node=window,
+                           advice=window.find("label", description=facts.ADVICE_HEADING),
+                           days=window.find("list", facts.DAY_LIST))
 
 
 @pytest.fixture
 def about(program, app, calendar):
     """The About dialog, opened with "?": its X window and its client area and frame once placed."""
-    calendar.node.find("push button", "О программе").click()
+    calendar.node.find("push button", facts.QUESTION_MARK).click()
     window = program.about_window()
     client, frame = window.placed()
-    node = app.find(("dialog", "frame"), driver.ABOUT_TITLE)
+    node = app.find(("dialog", "frame"), facts.ABOUT_TITLE)
     return SimpleNamespace(window=window, client=client, frame=frame, node=node,
-                           history=node.find("text", "История изменений"))
+                           history=node.find("text", facts.HISTORY))
 
 
 def handled_so_far(about):
@@ -48,14 +45,14 @@ def handled_so_far(about):
 
 
 def test_window_opens_at_its_designed_place_and_size(calendar, layout):
-    assert (calendar.frame.x, calendar.frame.y) == DESIGNED_FRAME, f"the frame is at {calendar.frame}"
+    assert (calendar.frame.x, calendar.frame.y) == facts.DESIGNED_FRAME, f"the frame is at {calendar.frame}"
     assert calendar.client[2:] == layout["FrmMain"][2:], f"the client area is {calendar.client}"
 
 
 def test_the_layout_probe_places_what_a_screen_reader_finds(calendar, about, layout):
     """The Wine test, the benchmark and the pictures click where the probe says."""
     places = [
-        ("FrmMain.Button1", calendar.node.find("push button", "О программе"), calendar.client),
+        ("FrmMain.Button1", calendar.node.find("push button", facts.QUESTION_MARK), calendar.client),
         ("FrmMain.ListBoxLeft[4]", calendar.days.find("list item", "4"), calendar.client),
         ("FrmAbout.Button1", about.node.find("push button", "OK"), about.client),
     ]
@@ -72,7 +69,7 @@ def test_window_carries_the_program_icon(calendar):
 def test_a_click_on_a_day_shows_its_advice(calendar):
     start_text = calendar.advice.name
     calendar.days.find("list item", "4").click()
-    assert driver.wait_until(lambda: calendar.advice.name == NEW_MOON), \
+    assert driver.wait_until(lambda: calendar.advice.name == facts.advice(4)), \
         f"after a click on day 4 the advice reads {calendar.advice.name!r}"
     calendar.days.find("list item", "1").click()
     assert driver.wait_until(lambda: calendar.advice.name == start_text), \
@@ -129,7 +126,7 @@ def test_the_calendar_takes_no_clicks_while_the_dialog_is_up(calendar, about):
 def test_the_address_goes_to_the_browser(about, browser, site):
     about.node.find("link", site).click()
     opened = browser.wait()
-    assert opened == ["http://" + site], f"the browser was asked to open {opened}"
+    assert opened == [facts.web_address(site)], f"the browser was asked to open {opened}"
     handled = handled_so_far(about)
     still_open = about.window.viewable()
     assert still_open, "the About dialog closed after its address was clicked"
@@ -157,7 +154,7 @@ def test_the_about_dialog_closes_and_opens_again(program, calendar, about, close
     close(about.window)
     closed = about.window.gone()
     assert closed, "the About dialog is still shown"
-    calendar.node.find("push button", "О программе").click()
+    calendar.node.find("push button", facts.QUESTION_MARK).click()
     program.about_window()  # raises NotFound when it does not open again
 
 

@@ -20,6 +20,7 @@ from types import SimpleNamespace
 
 import pytest
 
+import calendar_facts as facts
 import driver
 
 pytestmark = pytest.mark.tools("strace", "xdotool", "xwininfo")
@@ -57,13 +58,13 @@ def session(scratch_for_module, start_for_module, accessibility, site):
                                stderr=os.path.join(scratch, "stderr.txt"))
     main = program.main_window()
     app = driver.accessible_program(program)
-    window = app.find("frame", driver.TITLE)
+    window = app.find("frame", facts.TITLE)
     main.activate()
     driver.keys("Home", "Down", "Down", "Down")
     window.find("list item", "7").click()
-    window.find("push button", "О программе").click()
+    window.find("push button", facts.QUESTION_MARK).click()
     about = program.about_window()
-    dialog = app.find(("dialog", "frame"), driver.ABOUT_TITLE)
+    dialog = app.find(("dialog", "frame"), facts.ABOUT_TITLE)
     dialog.find("link", site).click()
     browser.wait()
     dialog.find("push button", "OK").click()
@@ -168,4 +169,4 @@ def test_home_and_the_xdg_folders_are_as_they_were(session):
 
 
 def test_the_browser_is_handed_the_address_once(session, site):
-    assert session.opened == ["http://" + site], f"the browser was handed {session.opened}"
+    assert session.opened == [facts.web_address(site)], f"the browser was handed {session.opened}"

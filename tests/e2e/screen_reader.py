@@ -12,31 +12,10 @@ without a Russian locale; the program's are Russian."""
 
 import pytest
 
+import calendar_facts as facts
 import driver
 
 pytestmark = pytest.mark.tools("xdotool", "orca")
-
-ADVICE = {
-    1: "Неблагоприятный день для посева, посадки и пересадки растений.",
-    2: "Занимаемся удалением больных и неправильно развивающихся растений.",
-    3: "Подходящий день для посева и внесения удобрений.",
-    4: "Новолуние. Растениями не занимаемся.",
-    5: "Сегодня рекомендуется осуществить полив комнатных растений.",
-    18: "Рекомендуется заняться обрезкой и прививкой садовых посадок.",
-    19: "Полнолуние. Нежелательны любые работы с растениями.",
-    20: "Занимаемся рыхлением почты и подкормкой минеральными удобрениями.",
-    30: "Рекомендуется рыхление почвы и проведение защитных мероприятий.",
-    31: "Благоприятный день для полива, органических подкормок и обрезки деревьев.",
-}
-DATES = {1: "вторник, 1 марта 2011", 2: "среда, 2 марта 2011", 3: "четверг, 3 марта 2011",
-         4: "пятница, 4 марта 2011", 5: "суббота, 5 марта 2011", 18: "пятница, 18 марта 2011",
-         19: "суббота, 19 марта 2011", 20: "воскресенье, 20 марта 2011", 30: "среда, 30 марта 2011",
-         31: "четверг, 31 марта 2011"}
-
-
-def spoken(day):
-    """What a screen reader says of a day chosen in the list: its date, then its advice."""
-    return "%s. %s" % (DATES[day], ADVICE[day])
 
 
 @pytest.fixture
@@ -54,13 +33,13 @@ def program(screen_reader, start, browser, accessibility):
 def calendar(screen_reader, program, app):
     """The calendar's window node, once Orca has said that the window is up with the focus in its
     list."""
-    window = app.find("frame", driver.TITLE)
-    screen_reader.wait_for(driver.TITLE + " frame", "List with 31 items", since=program.speech_mark)
+    window = app.find("frame", facts.TITLE)
+    screen_reader.wait_for(facts.TITLE + " frame", "List with 31 items", since=program.speech_mark)
     return window
 
 
 def test_the_window_and_its_list_are_spoken(screen_reader, program):
-    screen_reader.wait_for(driver.TITLE + " frame", "Март 2011", "List with 31 items", since=program.speech_mark)
+    screen_reader.wait_for(facts.TITLE + " frame", facts.DAY_LIST, "List with 31 items", since=program.speech_mark)
 
 
 @pytest.mark.parametrize("keys, day", [
@@ -74,8 +53,8 @@ def test_the_window_and_its_list_are_spoken(screen_reader, program):
     pytest.param(None, 19, id="click-19-full-moon"),
 ])
 def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar, keys, day):
-    days = calendar.find("list", "Март 2011")
-    advice = calendar.find("label", description="Описание")
+    days = calendar.find("list", facts.DAY_LIST)
+    advice = calendar.find("label", description=facts.ADVICE_HEADING)
     how = " ".join(keys) if keys else "a click"
     mark = screen_reader.mark()
     if keys:
@@ -83,33 +62,27 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
     else:
         days.find("list item", str(day)).click()
     # The day is chosen (what a sighted user sees), then heard.
-    assert driver.wait_until(lambda: advice.name == ADVICE[day]), \
+    assert driver.wait_until(lambda: advice.name == facts.advice(day)), \
         f"{how} did not choose day {day}: the advice reads {advice.name!r}"
-    said = screen_reader.wait_for(spoken(day), since=mark, when=f"day {day} chosen with {how}")
+    said = screen_reader.wait_for(facts.spoken(day), since=mark, when=f"day {day} chosen with {how}")
     assert driver.wait_until(days.focused), "choosing a day took the focus out of the list"
 
     # Not repeated on the next move: what follows, up to the next day's own words, holds nothing
     # of this day's advice.
     nearby = day + 1 if day < 31 else day - 1
     driver.keys("Down" if day < 31 else "Up")
-    until = screen_reader.wait_for(spoken(nearby), since=said)
+    until = screen_reader.wait_for(facts.spoken(nearby), since=said)
     after = screen_reader.spoken(said, until)
-    repeated = [text for text in after if ADVICE[day] in text]
+    repeated = [text for text in after if facts.advice(day) in text]
     assert not repeated, f"the advice of day {day} was said again on the next move: {' | '.join(after)}"
 
 
-def test_the_question_mark_is_spoken_as_about(screen_reader, calendar):
-    mark = screen_reader.mark()
-    driver.keys("Tab")
-    screen_reader.wait_for("О программе push button", since=mark)
-
-
 def open_about(screen_reader):
-    """Tab to "?" and Space, as a keyboard user opens the About dialog; returns the mark of what was
-    said since."""
+    """Tab to "?", which is spoken by the name of what it opens, and Space, as a keyboard user opens
+    the About dialog; returns the mark of what was said since."""
     mark = screen_reader.mark()
     driver.keys("Tab")
-    screen_reader.wait_for("О программе push button", since=mark)
+    screen_reader.wait_for(facts.QUESTION_MARK + " push button", since=mark, when="Tab from the day list to \"?\"")
     mark = screen_reader.mark()
     driver.keys("space")
     return mark
@@ -117,8 +90,7 @@ def open_about(screen_reader):
 
 def test_the_about_dialog_is_spoken_with_its_title_and_ok_focused(screen_reader, calendar):
     mark = open_about(screen_reader)
-    screen_reader.wait_for("О программе dialog", "Лунный календарь посадки растений 2011", "OK push button",
-                           since=mark)
+    screen_reader.wait_for(facts.ABOUT_TITLE + " dialog", facts.ABOUT_HEADING, "OK push button", since=mark)
 
 
 def test_tab_reads_the_history_then_the_address_as_a_link(screen_reader, calendar, site):
@@ -126,7 +98,7 @@ def test_tab_reads_the_history_then_the_address_as_a_link(screen_reader, calenda
     screen_reader.wait_for("OK push button", since=mark)
     mark = screen_reader.mark()
     driver.keys("Tab")
-    screen_reader.wait_for("История изменений", "1.003 (16.02.2011) - Исправлены небольшие ошибки", since=mark)
+    screen_reader.wait_for(facts.HISTORY, facts.NEWEST_CHANGE, since=mark)
     mark = screen_reader.mark()
     driver.keys("Tab")
     screen_reader.wait_for(site + " link", since=mark)
@@ -137,4 +109,4 @@ def test_ok_brings_the_calendar_back(screen_reader, calendar):
     screen_reader.wait_for("OK push button", since=mark)
     mark = screen_reader.mark()
     driver.keys("space")
-    screen_reader.wait_for(driver.TITLE + " frame", "О программе push button", since=mark)
+    screen_reader.wait_for(facts.TITLE + " frame", facts.QUESTION_MARK + " push button", since=mark)

@@ -16,9 +16,8 @@ import signal
 
 import pytest
 
+import calendar_facts as facts
 import driver
-
-SIZE = (716, 429)
 
 
 @pytest.fixture(scope="module")
@@ -85,13 +84,14 @@ def wayland_program(compositor, scratch):
 
 def test_the_window_has_its_title_app_id_and_designed_size(wayland_program, application_id):
     requests = wayland_program.protocol.requests()
-    assert wayland_program.protocol.toplevel(driver.TITLE), \
-        f"no toplevel got the title {driver.TITLE!r}: {[r for r in requests if 'set_title' in r]}"
+    assert wayland_program.protocol.toplevel(facts.TITLE), \
+        f"no toplevel got the title {facts.TITLE!r}: {[r for r in requests if 'set_title' in r]}"
     assert any(r.endswith(f'.set_app_id("{application_id}")') for r in requests), \
         f"the window's app_id is not {application_id}: {[r for r in requests if 'set_app_id' in r]}"
     geometry = [r for r in requests if ".set_window_geometry(" in r]
-    assert geometry and geometry[-1].endswith("set_window_geometry(0, 0, %d, %d)" % SIZE), \
-        f"the window is not {SIZE[0]}x{SIZE[1]}: {geometry}"
+    width, height = facts.DESIGNED_SIZE
+    assert geometry and geometry[-1].endswith(f"set_window_geometry(0, 0, {width}, {height})"), \
+        f"the window is not {width}x{height}: {geometry}"
 
 
 def test_the_program_reads_the_answer_to_its_first_frame(wayland_program):
@@ -104,10 +104,10 @@ def test_the_about_dialog_names_the_calendar_as_its_parent(wayland_program):
     protocol = wayland_program.protocol
     driver.start_accessibility_bus()
     app = driver.accessible_program(wayland_program)
-    app.find("push button", "О программе").do_action("Press")
-    dialog = driver.wait_until(lambda: protocol.toplevel(driver.ABOUT_TITLE))
-    assert dialog, f"pressing \"?\" showed no toplevel titled {driver.ABOUT_TITLE!r}"
-    calendar = protocol.toplevel(driver.TITLE)
+    app.find("push button", facts.QUESTION_MARK).do_action("Press")
+    dialog = driver.wait_until(lambda: protocol.toplevel(facts.ABOUT_TITLE))
+    assert dialog, f"pressing \"?\" showed no toplevel titled {facts.ABOUT_TITLE!r}"
+    calendar = protocol.toplevel(facts.TITLE)
     parents = [r for r in protocol.requests() if r.startswith(dialog + ".set_parent(")]
     assert parents == [f"{dialog}.set_parent({calendar})"], \
         f"the About dialog ({dialog}) did not name the calendar ({calendar}) as its parent: {parents}"

@@ -28,6 +28,7 @@ from types import SimpleNamespace
 
 import pytest
 
+import calendar_facts as facts
 import driver
 from driver import Rect
 
@@ -108,7 +109,7 @@ def client_window(title, size=None):
 @pytest.fixture
 def main(program, layout):
     """The main window's client area, once placed."""
-    window = client_window(driver.TITLE, layout["FrmMain"][2:])
+    window = client_window(facts.TITLE, layout["FrmMain"][2:])
     window.placed()
     return window
 
@@ -117,7 +118,7 @@ def main(program, layout):
 def about(main, layout):
     """The About dialog, opened with "?", once placed."""
     main.click(layout["FrmMain.Button1"])
-    window = client_window(driver.ABOUT_TITLE)
+    window = client_window(facts.ABOUT_TITLE)
     window.placed()
     return window
 
@@ -281,7 +282,8 @@ def test_the_address_reaches_the_browser_through_shellexecute(about, layout, bro
     click_address(about.geometry(), layout)
     arrived = browser.wait(10)
     # Wine's winebrowser canonicalises the address and may add the root path's slash.
-    assert arrived in (["http://" + site], ["http://" + site + "/"]), f"the browser was handed {arrived}"
+    address = facts.web_address(site)
+    assert arrived in ([address], [address + "/"]), f"the browser was handed {arrived}"
     still_open = about.viewable()
     assert still_open, "the dialog closed after the address was clicked"
 

@@ -1,0 +1,68 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
+"""What the end-to-end tests expect of the program, written out by hand once for all of them: the
+windows' titles, the names by which a screen reader finds their components, the calendar's
+designed place and size, the address handed to the browser, and for each day the tests choose, its
+date as a screen reader says it and its advice. None of it is read from the program's own tables:
+a test that compared the program with a copy of itself could not fail."""
+
+from typing import NamedTuple
+
+TITLE = "Лунный календарь посадок на март 2011"
+ABOUT_TITLE = "О программе"
+
+# The names a screen reader reads.
+DAY_LIST = "Март 2011"  # the list of days, named after the heading above it
+ADVICE_HEADING = "Описание"  # the description of the advice, the heading above it
+QUESTION_MARK = "О программе"  # "?", by what it opens
+ABOUT_HEADING = "Лунный календарь посадки растений 2011"  # the About dialog's title line
+HISTORY = "История изменений"  # the About dialog's change history
+NEWEST_CHANGE = "1.003 (16.02.2011) - Исправлены небольшие ошибки"  # the history's first line
+
+# The calendar's frame's designed top-left corner on the screen, and its client area's size.
+DESIGNED_FRAME = (268, 195)
+DESIGNED_SIZE = (716, 429)
+
+def web_address(site):
+    """What the browser is asked to open for the About dialog's address: the site the program was
+    built with, always as a web address."""
+    return "http://" + site
+
+
+class Day(NamedTuple):
+    date: str  # as a screen reader says it
+    advice: str
+
+
+class Days(dict):
+    """The days of March 2011 the tests choose; one not written out here raises LookupError."""
+
+    def __missing__(self, day):
+        raise LookupError("day %r of March is not written out in calendar_facts.py; the days that are: %s"
+                          % (day, ", ".join(map(str, sorted(self)))))
+
+
+DAYS = Days({
+    1: Day("вторник, 1 марта 2011", "Неблагоприятный день для посева, посадки и пересадки растений."),
+    2: Day("среда, 2 марта 2011", "Занимаемся удалением больных и неправильно развивающихся растений."),
+    3: Day("четверг, 3 марта 2011", "Подходящий день для посева и внесения удобрений."),
+    4: Day("пятница, 4 марта 2011", "Новолуние. Растениями не занимаемся."),
+    5: Day("суббота, 5 марта 2011", "Сегодня рекомендуется осуществить полив комнатных растений."),
+    18: Day("пятница, 18 марта 2011", "Рекомендуется заняться обрезкой и прививкой садовых посадок."),
+    19: Day("суббота, 19 марта 2011", "Полнолуние. Нежелательны любые работы с растениями."),
+    # "почты" is kept exactly as the calendar gives it.
+    20: Day("воскресенье, 20 марта 2011", "Занимаемся рыхлением почты и подкормкой минеральными удобрениями."),
+    30: Day("среда, 30 марта 2011", "Рекомендуется рыхление почвы и проведение защитных мероприятий."),
+    31: Day("четверг, 31 марта 2011", "Благоприятный день для полива, органических подкормок и обрезки деревьев."),
+})
+
+
+def advice(day):
+    """The advice the calendar shows for a day."""
+    return DAYS[day].advice
+
+
+def spoken(day):
+    """What a screen reader says of a day chosen in the list: its date, then its advice."""
+    return "%s. %s" % (DAYS[day].date, DAYS[day].advice)

@@ -3,6 +3,8 @@
 
 #include "kit/form.h"
 
+#include "kit/components.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -58,17 +60,6 @@ QSize captionSize(const QAbstractButton *button)
     return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()) + QSize(margins, margins);
 }
 
-// The components the window's layout file declares, parents before their children: not Qt's own
-// parts of them (a list's scroll bars), nor those of a window that belongs to this one.
-QList<QWidget *> componentsOf(QWidget *window)
-{
-    QList<QWidget *> components = window->findChildren<QWidget *>();
-    components.removeIf([window](const QWidget *child) {
-        return child->window() != window || child->objectName().isEmpty() || child->objectName().startsWith(u"qt_");
-    });
-    return components;
-}
-
 // One dimension of a designed size: a fixed one grows to what is needed, a minimum that keeps the
 // widget from shrinking below it too; either stays as designed where that is enough.
 void grow(int designedMinimum, int designedMaximum, int needed, bool shrinks, int &minimum, int &maximum)
@@ -89,7 +80,8 @@ void grow(int designedMinimum, int designedMaximum, int needed, bool shrinks, in
 // first time, so that they follow the text both ways.
 void growDesignedSizes(QWidget *window)
 {
-    const QList<QWidget *> components = componentsOf(window);
+    // declaredComponents() lists every component before those inside it: backwards, after them.
+    const QList<QWidget *> components = declaredComponents(window);
     for (auto it = components.crbegin(); it != components.crend(); ++it) {
         QWidget *widget = *it;
         if (!widget->property("designedMinimumSize").isValid()) {
@@ -306,7 +298,7 @@ void keepOnScreen(QWidget *window)
 void applyDesignedSettings(QWidget *form)
 {
     applyPixelFont(form);
-    const QList<QWidget *> components = componentsOf(form);
+    const QList<QWidget *> components = declaredComponents(form);
     for (QWidget *component : components)
         applyPixelFont(component);
     growDesignedSizes(form);

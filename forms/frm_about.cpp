@@ -7,7 +7,9 @@
 #include "buildinfo.h"
 #include "kit/contrast.h"
 #include "kit/form.h"
+#include "kit/keepwithparent.h"
 #include "kit/openurl.h"
+#include "kit/placement.h"
 
 #include <QKeyEvent>
 

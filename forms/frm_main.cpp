@@ -7,6 +7,7 @@
 #include "forms/daytexts.h"
 #include "forms/frm_about.h"
 #include "kit/form.h"
+#include "kit/placement.h"
 
 TFrmMain *FrmMain = nullptr;
 
@@ -16,6 +17,7 @@ TFrmMain::TFrmMain(QWidget *parent)
 {
     ui->setupUi(this);
     kit::applyDesignedSettings(this);
+    kit::placeAsDesigned(this);
     FormCreate();
 }
 

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
+#include "kit/components.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -43,12 +44,9 @@ void printWindow(QWidget *window)
 {
     const qreal scale = window->devicePixelRatioF();
     print(window->objectName(), window->rect(), scale);
-    const QList<QWidget *> components = window->findChildren<QWidget *>();
+    // Not the calendar's About dialog: a window of its own, printed apart.
+    const QList<QWidget *> components = kit::declaredComponents(window);
     for (QWidget *component : components) {
-        // The calendar's About dialog is a window of its own, printed apart.
-        if (component->window() != window || component->objectName().isEmpty()
-            || component->objectName().startsWith(u"qt_"))
-            continue;
         const QString name = window->objectName() + u'.' + component->objectName();
         print(name, QRect(component->mapTo(window, QPoint(0, 0)), component->size()), scale);
         if (auto *list = qobject_cast<QListWidget *>(component)) {

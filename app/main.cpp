@@ -3,7 +3,7 @@
 
 #include "app/startup.h"
 #include "forms/frm_main.h"
-#include "kit/form.h"
+#include "kit/placement.h"
 
 #include <QApplication>
 

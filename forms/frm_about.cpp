@@ -6,8 +6,11 @@
 
 #include "buildinfo.h"
 #include "kit/contrast.h"
-#include "kit/form.h"
+#include "kit/desktoptext.h"
+#include "kit/keepwithparent.h"
+#include "kit/layoutsize.h"
 #include "kit/openurl.h"
+#include "kit/placement.h"
 
 #include <QKeyEvent>
 
@@ -23,8 +26,8 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     // The address is a setting of the build, so it cannot stand in the layout file.
     ui->Label3->setAccessibleName(QString::fromUtf8(BuildInfo::SiteAddress));
     showAddress();
-    kit::applyDesignedSettings(this);
-    kit::sizeByLayout(this);
+    kit::DesignedSizes &designedSizes = kit::followDesktopText(this);
+    kit::sizeByLayout(this, designedSizes);
     kit::keepWithParent(this);
 }
 

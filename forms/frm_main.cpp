@@ -6,7 +6,8 @@
 
 #include "forms/daytexts.h"
 #include "forms/frm_about.h"
-#include "kit/form.h"
+#include "kit/desktoptext.h"
+#include "kit/placement.h"
 
 TFrmMain *FrmMain = nullptr;
 
@@ -15,7 +16,8 @@ TFrmMain::TFrmMain(QWidget *parent)
     , ui(std::make_unique<Ui::TFrmMain>())
 {
     ui->setupUi(this);
-    kit::applyDesignedSettings(this);
+    kit::followDesktopText(this);
+    kit::placeAsDesigned(this);
     FormCreate();
 }
 

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "forms/frm_about.h"
 #include "forms/frm_main.h"
+#include "kit/components.h"
 #include "kit/contrast.h"
 #include "kit/listbox.h"
 
@@ -38,17 +39,17 @@ namespace lunartest {
 template <class T = QWidget>
 T *component(const QWidget *window, const char *name)
 {
-    const QList<T *> named = window->findChildren<T *>(QString::fromLatin1(name));
-    for (T *found : named) {
-        if (found->window() == window)
-            return found;
+    const QList<QWidget *> components = kit::declaredComponents(window);
+    const QString wanted = QString::fromLatin1(name);
+    for (QWidget *candidate : components) {
+        if (candidate->objectName() == wanted) {
+            if (T *found = qobject_cast<T *>(candidate))
+                return found;
+        }
     }
     QStringList present;
-    const QList<QWidget *> children = window->findChildren<QWidget *>();
-    for (const QWidget *child : children) {
-        if (child->window() == window && !child->objectName().isEmpty() && !child->objectName().startsWith(u"qt_"))
-            present << child->objectName() + u" (" + QString::fromLatin1(child->metaObject()->className()) + u')';
-    }
+    for (const QWidget *candidate : components)
+        present << candidate->objectName() + u" (" + QString::fromLatin1(candidate->metaObject()->className()) + u')';
     qFatal("%s has no %s named %s; its named components: %s", qPrintable(window->objectName()),
            T::staticMetaObject.className(), name, qPrintable(present.join(u", ")));
 }

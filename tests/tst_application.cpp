@@ -6,7 +6,7 @@
 
 #include "lunartest.h"
 
-#include "kit/form.h"
+#include "kit/placement.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,0 +1,150 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
+// The kit's layout helpers on small windows of their own, used as a form uses them: which widgets
+// are the components a layout file declares, and in what order; designed sizes that grow from the
+// innermost component outwards, once for each font.
+
+#include "lunartest.h"
+
+#include "kit/components.h"
+#include "kit/desktoptext.h"
+#include "kit/layoutsize.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class T>
+T *named(const QString &name, QWidget *parent)
+{
+    auto *widget = new T(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The widgets' names, in their order.
+QString names(const QList<QWidget *> &widgets)
+{
+    QStringList list;
+    for (const QWidget *widget : widgets)
+        list << widget->objectName();
+    return list.join(u", ");
+}
+
+// A fixed-size frame laid out around 'content', as a layout file declares one.
+QFrame *fixedFrame(const QString &name, QSize size, QWidget *content)
+{
+    auto *frame = named<QFrame>(name, nullptr);
+    frame->setFixedSize(size);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(content);
+    return frame;
+}
+
+} // namespace
+
+class TestKit : public QObject
+{
+    Q_OBJECT
+
+private:
+    const QFont m_systemFont = QApplication::font();
+
+private Q_SLOTS:
+    void cleanup() { QApplication::setFont(m_systemFont); }
+
+    void declaredComponentsAreTheLayoutFilesOwn()
+    {
+        QWidget window;
+        window.setObjectName(u"Window"_s);
+        auto *outer = named<QFrame>(u"Outer"_s, &window);
+        named<QPushButton>(u"Inner"_s, outer);
+        auto *nameless = new QWidget(outer);
+        named<QLabel>(u"Deep"_s, nameless);
+        // A scroll area's contents lie inside Qt's own viewport.
+        auto *area = named<QScrollArea>(u"Area"_s, &window);
+        auto *contents = named<QWidget>(u"AreaContents"_s, nullptr);
+        area->setWidget(contents);
+        named<QLabel>(u"InArea"_s, contents);
+        // Qt's own parts: a viewport and scroll bars.
+        named<QListWidget>(u"List"_s, &window);
+        named<QWidget>(u"qt_own_part"_s, &window);
+        // A window that belongs to this one, with components of its own.
+        auto *dialog = named<QDialog>(u"Dialog"_s, &window);
+        named<QLabel>(u"InDialog"_s, dialog);
+        named<QLabel>(u"Last"_s, &window);
+
+        QCOMPARE(names(kit::declaredComponents(&window)),
+                 u"Outer, Inner, Deep, Area, AreaContents, InArea, List, Last"_s);
+        QCOMPARE(names(kit::declaredComponents(dialog)), u"InDialog"_s);
+    }
+
+    void designedSizesGrowFromTheInnermostOutwards()
+    {
+        // Three fixed sizes, one inside the other, each designed too small for what it holds.
+        auto *button = named<QPushButton>(u"Button"_s, nullptr);
+        button->setText(u"A caption wider than its button"_s);
+        button->setFixedSize(20, 10);
+        QFrame *inner = fixedFrame(u"Inner"_s, QSize(30, 20), button);
+        QFrame *outer = fixedFrame(u"Outer"_s, QSize(40, 30), inner);
+        QWidget window;
+        (new QVBoxLayout(&window))->addWidget(outer);
+
+        kit::followDesktopText(&window);
+
+        QVERIFY2(button->width() > button->fontMetrics().horizontalAdvance(button->text()),
+                 qPrintable(u"the caption is cut in a %1 pixels wide button"_s.arg(button->width())));
+        // Each container holds what is inside it as grown, not as designed.
+        for (QFrame *frame : {inner, outer}) {
+            QVERIFY2(frame->minimumSize() == frame->layout()->totalMinimumSize(),
+                     qPrintable(u"%1 is %2x%3, its layout needs %4x%5"_s.arg(frame->objectName())
+                                    .arg(frame->minimumWidth())
+                                    .arg(frame->minimumHeight())
+                                    .arg(frame->layout()->totalMinimumSize().width())
+                                    .arg(frame->layout()->totalMinimumSize().height())));
+        }
+    }
+
+    void designedSizesGrowOnceForEachFontChange()
+    {
+        auto *button = named<QPushButton>(u"Button"_s, nullptr);
+        button->setText(u"Caption"_s);
+        button->setFixedSize(20, 10);
+        QWidget window;
+        (new QVBoxLayout(&window))->addWidget(fixedFrame(u"Frame"_s, QSize(30, 20), button));
+        kit::DesignedSizes &sizes = kit::followDesktopText(&window);
+        kit::sizeByLayout(&window, sizes);
+        QVERIFY(lunartest::shown(&window));
+        const QSize grownAtStart = button->size();
+        QSignalSpy grown(&sizes, &kit::DesignedSizes::grown);
+
+        QFont larger = m_systemFont;
+        larger.setPixelSize(3 * QFontInfo(m_systemFont).pixelSize());
+        QApplication::setFont(larger);
+        QTRY_VERIFY2(grown.count() > 0, "the sizes did not grow for a larger font");
+        // Whatever else the change has left to do.
+        QCoreApplication::processEvents();
+        QCOMPARE(grown.count(), 1);
+        QTRY_VERIFY(button->width() > button->fontMetrics().horizontalAdvance(button->text()));
+        QVERIFY(button->width() > grownAtStart.width());
+
+        // And back, from the sizes designed.
+        QApplication::setFont(m_systemFont);
+        QTRY_VERIFY(grown.count() > 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(grown.count(), 2);
+        QTRY_COMPARE(button->size(), grownAtStart);
+    }
+};
+
+LUNAR_TEST_MAIN(TestKit)
+#include "tst_kit.moc"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "forms/frm_about.h"
-#include "ui_frm_about.h"
+#include "forms/ui_frm_about.h"
 
 #include "buildinfo.h"
 #include "kit/contrast.h"

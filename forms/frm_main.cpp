@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "forms/frm_main.h"
-#include "ui_frm_main.h"
+#include "forms/ui_frm_main.h"
 
 #include "forms/daytexts.h"
 #include "forms/frm_about.h"

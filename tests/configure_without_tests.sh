@@ -7,7 +7,9 @@
 #   - configuring runs no bash (CMake, the compiler, pkg-config and /bin/sh only);
 #   - the project's home page follows SiteAddress;
 #   - the tree has what scripts/run.sh builds, the program and its layout probe, and a plain
-#     build makes the program but not the probe.
+#     build makes the program but not the probe;
+#   - every header of a layout file that a form includes is one Ninja knows uic writes, so that a
+#     changed .ui file reaches the program in one build, not two.
 # Usage: configure_without_tests.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR
 # Exits 77 (skipped) without strace.
 set -uo pipefail
@@ -42,6 +44,17 @@ everything=$(ninja -C "$tree" -t query all 2>&1)
 grep -qw lunar-calendar <<<"$everything" && ! grep -qw layout-probe <<<"$everything" &&
     echo "ok: a plain build makes the program and not the probe" ||
     fail "a plain build makes:"$'\n'"$everything"
+
+# Ninja learns a form's headers from the compiler only after the compile; a header it does not know
+# as the output of a step is taken as it was before uic ran, so the form is compiled a build late.
+made=$(ninja -C "$tree" -t query lunarcore_autogen 2>&1)
+for form in "$source_dir"/forms/*.cpp; do
+    for header in $(sed -n 's/^#include "\(.*ui_[^"]*\.h\)"$/\1/p' "$form"); do
+        grep -qxF "    lunarcore_autogen/include/$header" <<<"$made" &&
+            echo "ok: $(basename "$form") includes $header, which Ninja knows uic writes" ||
+            fail "$(basename "$form") includes $header, which no build step is known to write: a change to its .ui file would reach the program only a build later"
+    done
+done
 
 echo "$failures failed"
 [[ $failures == 0 ]]

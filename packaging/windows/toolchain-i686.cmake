@@ -1,6 +1,3 @@
-# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
-# SPDX-License-Identifier: MIT
-
 # Cross-compiling for 32-bit Windows with Debian's MinGW-w64 GCC, posix thread model
 # (Qt 6 needs std::thread and friends, which the win32 thread model lacks).
 set(CMAKE_SYSTEM_NAME Windows)

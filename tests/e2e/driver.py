@@ -165,10 +165,17 @@ def screenshot(path, area=None):
     run("import", "-window", "root", *crop, path)
 
 
+def visible_windows():
+    """The visible windows that have a title, as (id, title). The title is read as window managers
+    read it, _NET_WM_NAME before WM_NAME: Qt in the C locale writes WM_NAME's Cyrillic as Latin-1."""
+    ids = run("xdotool", "search", "--onlyvisible", "--name", ".").split()
+    return [(wid, title) for wid, title in ((wid, run("xdotool", "getwindowname", wid).strip()) for wid in ids)
+            if title]
+
+
 def visible_titles():
     """The titles of the visible windows that have one."""
-    ids = run("xdotool", "search", "--onlyvisible", "--name", ".").split()
-    return [title for title in (run("xdotool", "getwindowname", wid).strip() for wid in ids) if title]
+    return [title for _, title in visible_windows()]
 
 
 class Window:
@@ -187,9 +194,7 @@ class Window:
     def find(cls, title, timeout=10.0, ended=lambda: None):
         """The visible window with exactly this title, once there is one. 'ended' tells why none will
         come (its program has ended, say), and the search stops there."""
-        pattern = "^" + re.escape(title) + "$"
-        found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", pattern).split() or ended(),
-                           timeout)
+        found = wait_until(lambda: [wid for wid, name in visible_windows() if name == title] or ended(), timeout)
         if isinstance(found, str):
             raise NotFound("no window titled %r: %s" % (title, found))
         if not found:
@@ -286,6 +291,10 @@ class Window:
 
     def icon_sizes(self):
         return re.findall(r"Icon \((\d+) x \d+\)", run("xprop", "-id", self.id, "_NET_WM_ICON"))
+
+    def title(self):
+        """The title as the window manager reads it (_NET_WM_NAME, else WM_NAME)."""
+        return run("xdotool", "getwindowname", self.id).strip()
 
 
 # --- The browser -------------------------------------------------------------------------------

@@ -19,8 +19,11 @@
 #include <dbus/dbus.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -50,30 +53,41 @@ QByteArray sessionBusAddress()
     return address;
 }
 
-// Whether the bus at 'address' took the connection and let it go by without answering Hello, the
-// first message every client sends. A bus that refuses it, or an address of no bus, fails at once
-// in Qt too and is left alone.
+// Whether the bus at 'address' takes the connection and lets AnswerTimeout go by without answering
+// Hello, the first message every client sends. libdbus's blocking calls wait without a limit until
+// the bus has let the client in, so the answer is awaited a read at a time, against a clock of the
+// program's own. A bus that refuses the connection, or an address of no bus, fails at once in Qt
+// too and is left alone.
 bool staysSilent(const QByteArray &address)
 {
     DBusError error;
     dbus_error_init(&error);
-    bool silent = false;
-    // A private connection: nothing else in the process shares it, and losing it ends nothing.
-    if (DBusConnection *connection = dbus_connection_open_private(address.constData(), &error)) {
-        DBusMessage *hello =
-            dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-        if (hello) {
-            const int timeout = std::chrono::milliseconds(AnswerTimeout).count();
-            if (DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection, hello, timeout, &error))
-                dbus_message_unref(reply);
-            else
-                silent = dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY);
-            dbus_message_unref(hello);
-        }
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
-    }
+    DBusConnection *connection = dbus_connection_open_private(address.constData(), &error);
     dbus_error_free(&error);
+    if (!connection)
+        return false;
+    bool silent = false;
+    DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+    DBusPendingCall *reply = nullptr;
+    // No time-out of libdbus's own: only an answer from the bus, or the end of the connection,
+    // completes the call.
+    if (hello && dbus_connection_send_with_reply(connection, hello, &reply, DBUS_TIMEOUT_INFINITE) && reply) {
+        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
+        bool connected = true;
+        while (connected && !dbus_pending_call_get_completed(reply)) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                break;
+            connected = dbus_connection_read_write_dispatch(connection, static_cast<int>(left));
+        }
+        silent = connected && !dbus_pending_call_get_completed(reply);
+        dbus_pending_call_unref(reply);
+    }
+    if (hello)
+        dbus_message_unref(hello);
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
     return silent;
 }
 
@@ -84,22 +98,33 @@ void avoidFrozenSessionBus()
     QByteArray address = sessionBusAddress();
     if (address.isEmpty())
         return;
-    // The question goes on a thread of its own, so that nothing in libdbus (a connect() to a bus
-    // whose queue is full, a host name being looked up) can hold the start beyond the deadline. A
-    // thread still waiting then is left to end on its own.
-    std::promise<bool> promise;
-    std::future<bool> answer = promise.get_future();
-    std::thread asking([address = std::move(address), promise = std::move(promise)]() mutable {
-        promise.set_value(staysSilent(address));
+    // The question goes on a thread of its own, so that what libdbus does without a time-out (a
+    // connect() to a bus whose queue is full, a host name being looked up) cannot hold the start
+    // beyond the deadline. A thread still asking then is left to itself, and owns its share of the
+    // answer.
+    struct Answer
+    {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> silent;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread asking([answer, address = std::move(address)] {
+        const bool silent = staysSilent(address);
+        const std::lock_guard lock(answer->mutex);
+        answer->silent = silent;
+        answer->given.notify_one();
     });
-    const bool answered = answer.wait_for(Deadline) == std::future_status::ready;
-    if (answered) {
+    std::unique_lock lock(answer->mutex);
+    const bool answered = answer->given.wait_for(lock, Deadline, [&] { return answer->silent.has_value(); });
+    const bool silent = !answered || *answer->silent;
+    lock.unlock();
+    if (answered)
         asking.join();
-        if (!answer.get())
-            return;
-    } else {
+    else
         asking.detach();
-    }
+    if (!silent)
+        return;
     // An address of a kind that no library knows: libdbus (Qt's, and at-spi's inside GTK) and GLib's
     // GDBus (GTK's) reject it at once without opening a socket. An unset variable would not do:
     // they would fall back to the runtime folder's socket, maybe the same frozen bus, or launch a

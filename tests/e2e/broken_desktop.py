@@ -6,7 +6,8 @@ program on an X server of the test's own, in a desktop broken in one way; the wi
 with its Russian title within DEADLINE, and Alt+F4 must end the program with status 0:
   - a session bus that takes connections and never answers (driver.SilentBus): named in the
     environment, with Qt's own theme and with GTK's (whose accessibility bridge reaches the bus
-    too), or found in the runtime folder; the program says so once on standard error;
+    too), or found in the runtime folder, or one whose queue is full, so that connecting waits;
+    the program says so once on standard error;
   - an accessibility bus whose GetAddress never returns (driver.StuckAccessibilityBus);
   - no session bus; no HOME and no runtime folder; a HOME it cannot write to; the C locale.
 Under a frozen bus the days, the About dialog and the web address work as usual, the places to
@@ -44,6 +45,12 @@ class Desktop(NamedTuple):
 
 def frozen_bus(folder, running):
     bus = running.enter_context(driver.SilentBus())
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=bus)
+
+
+def frozen_bus_with_a_full_queue(folder, running):
+    """The connection itself never completes."""
+    bus = running.enter_context(driver.SilentBus(full=True))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=bus)
 
 
@@ -95,6 +102,7 @@ CASES = [
     pytest.param(frozen_bus, id="frozen-session-bus"),
     pytest.param(frozen_bus_gtk3, id="frozen-session-bus-gtk3"),
     pytest.param(frozen_bus_in_the_runtime_folder, id="frozen-bus-in-the-runtime-folder"),
+    pytest.param(frozen_bus_with_a_full_queue, id="frozen-bus-with-a-full-queue"),
     pytest.param(stuck_accessibility_bus, id="accessibility-bus-never-answers",
                  marks=pytest.mark.tools("dbus-daemon", "dbus-send")),
     pytest.param(no_session_bus, id="no-session-bus"),
@@ -139,7 +147,7 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
         window.close_with_alt_f4()
         status = program.exit_status()
         assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
-        if desktop.frozen:
+        if desktop.frozen and not desktop.frozen.full:
             assert desktop.frozen.connections, f"{case}: the program never asked the frozen bus"
         told = said(log).count(SILENT_BUS)
         assert told == (1 if desktop.frozen else 0), \

@@ -520,7 +520,13 @@ class SilentBus:
     """A frozen session bus, as a stopped or overloaded dbus-daemon is one: a socket that takes
     every connection and never says a word. It lies in a folder of its own, 'folder', as 'bus',
     where a session's runtime folder keeps its bus; 'address' is its D-Bus address. 'connections'
-    counts those taken so far."""
+    counts those taken so far.
+
+    With 'full', it takes none, and its queue of connections is full, as that of a daemon stopped
+    long ago: a client's connect() itself waits, for ever."""
+
+    def __init__(self, full=False):
+        self.full = full
 
     def __enter__(self):
         # A short path: socket paths must fit in 108 bytes.
@@ -529,12 +535,25 @@ class SilentBus:
         self.address = dbus_address(self.path)
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(self.path)
-        self.listener.listen(16)
-        self.listener.settimeout(0.1)
-        self.taken = []
+        self.taken, self.queued = [], []
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self._take, daemon=True)
-        self.thread.start()
+        if self.full:
+            self.listener.listen(0)
+            while len(self.queued) < 100:
+                waiting = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                waiting.setblocking(False)
+                self.queued.append(waiting)
+                try:
+                    waiting.connect(self.path)
+                except BlockingIOError:
+                    break
+            else:
+                raise RuntimeError("the queue of %s is not full after 100 connections" % self.path)
+        else:
+            self.listener.listen(16)
+            self.listener.settimeout(0.1)
+            self.thread.start()
         return self
 
     def _take(self):
@@ -550,8 +569,9 @@ class SilentBus:
 
     def __exit__(self, *exc):
         self.stopping.set()
-        self.thread.join()
-        for connection in [self.listener, *self.taken]:
+        if self.thread.is_alive():
+            self.thread.join()
+        for connection in [self.listener, *self.taken, *self.queued]:
             connection.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 

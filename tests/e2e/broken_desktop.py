@@ -16,8 +16,10 @@ server goes away under the program, it ends within a few seconds, without a cras
 
 import contextlib
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 from typing import NamedTuple, Optional
 
 import pytest
@@ -33,6 +35,11 @@ DEADLINE = 8.0
 SILENT_BUS = "the desktop's message bus (D-Bus) does not answer"
 # A user's own folders: the desktop set-up gives private ones, a desktop without HOME has none.
 HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")
+# The sanitizer build's LeakSanitizer off and its other checks on, where system libraries lose
+# memory on their way out of a broken desktop; the other cases look for the program's own leaks.
+NO_LEAK_CHECK = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
+# GTK's platform theme with GTK's own accessibility bridge, as on a GNOME desktop.
+GTK3 = {"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": None}
 
 
 class Desktop(NamedTuple):
@@ -56,9 +63,10 @@ def frozen_bus_with_a_full_queue(folder, running):
 
 def frozen_bus_gtk3(folder, running):
     """GTK's own accessibility bridge comes in too, as on a GNOME desktop: it reaches the bus
-    through libdbus, and GTK through GDBus."""
+    through libdbus, and GTK through GDBus. The bridge keeps the strings it made for a bus it could
+    not reach."""
     desktop = frozen_bus(folder, running)
-    return desktop._replace(env={**desktop.env, "QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": None})
+    return desktop._replace(env={**desktop.env, **GTK3, **NO_LEAK_CHECK})
 
 
 def frozen_bus_in_the_runtime_folder(folder, running):
@@ -73,9 +81,10 @@ def stuck_accessibility_bus(folder, running):
 
 
 def no_session_bus(folder, running):
+    """libdbus tries to launch a bus and loses what it read from the failed attempt."""
     runtime = os.path.join(folder, "runtime")
     os.makedirs(runtime, mode=0o700)
-    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime})
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime, **NO_LEAK_CHECK})
 
 
 def no_home_nor_runtime_folder(folder, running):
@@ -83,9 +92,11 @@ def no_home_nor_runtime_folder(folder, running):
 
 
 def read_only_home(folder, running):
-    """A HOME of mode 555. Root writes anywhere, so it runs the program without that power."""
-    home = os.path.join(folder, "home")
-    os.makedirs(home)
+    """A HOME of mode 555. Root writes anywhere, so it runs the program without that power. The
+    path is short, as a user's HOME is (fontconfig loses memory over one of a hundred characters,
+    which the sanitizer build would report)."""
+    home = tempfile.mkdtemp(prefix="lunar-home.")
+    running.callback(shutil.rmtree, home)
     os.chmod(home, 0o555)
     powers = "-dac_override,-dac_read_search,-fowner"
     wrapper = ("setpriv", "--inh-caps=" + powers, "--bounding-set=" + powers, "--") if os.geteuid() == 0 else ()
@@ -155,16 +166,16 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
 
 
 @pytest.mark.tools("import", "compare")
-@pytest.mark.parametrize("theme", [pytest.param({}, id="qt-theme"),
-                                   pytest.param({"QT_QPA_PLATFORMTHEME": "gtk3"}, id="gtk3-theme")])
-def test_under_a_frozen_bus_the_calendar_works_as_usual(theme, request, start_on_private_display, scratch, site):
+@pytest.mark.parametrize("gtk3", [pytest.param(False, id="qt-theme"), pytest.param(True, id="gtk3-theme")])
+def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_private_display, scratch, site):
     case = "frozen session bus, " + case_name(request)
-    places = driver.layout(theme)
+    places = driver.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
     log = os.path.join(scratch, "stderr.txt")
     browser = driver.Browser(scratch)
     with driver.SilentBus() as bus:
-        program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": None,
-                                                **theme}, browser=browser, stderr=log)
+        theme = {**GTK3, **NO_LEAK_CHECK} if gtk3 else {}
+        program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
+                                           stderr=log)
         main = shown(program, case, log)
         main.placed()
         advice = places["FrmMain.LblContent"]
@@ -193,7 +204,9 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(theme, request, start_on
 def test_when_the_x_server_goes_away_the_program_ends_without_a_crash(private_display, start_on_private_display,
                                                                       scratch):
     log = os.path.join(scratch, "stderr.txt")
-    program = start_on_private_display(env={"TMPDIR": scratch}, stderr=log)
+    # Qt ends the program from inside its event loop, everything still standing: what LeakSanitizer
+    # would list then is not memory lost.
+    program = start_on_private_display(env={"TMPDIR": scratch, **NO_LEAK_CHECK}, stderr=log)
     shown(program, "the X server goes away", log)
     private_display.go_away()
     status = program.exit_status(timeout=5)

@@ -37,12 +37,14 @@ constexpr auto AnswerTimeout = 250ms;
 constexpr auto Deadline = 300ms;
 
 // The bus that libdbus and GLib would connect to: the address in the environment, or else the
-// socket in the user's runtime folder. Empty when there is neither: they would then try to launch
-// a bus of their own, which is nothing to ask.
+// socket in the user's runtime folder. Empty when there is neither, or when the address says to
+// launch a bus: that is nothing to ask, and asking would launch one.
 QByteArray sessionBusAddress()
 {
-    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-        return qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        return address.contains("autolaunch:") ? QByteArray() : address;
+    }
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray socket = runtime + "/bus";
     if (runtime.isEmpty() || !QFile::exists(QString::fromLocal8Bit(socket)))

@@ -620,7 +620,8 @@ GLib.MainLoop().run()
         self.processes.append(subprocess.Popen([sys.executable, "-c", self.STANDIN, self.address], stderr=log,
                                                start_new_session=True))
         held = wait_until(lambda: "true" in self._send("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus").stdout)
+                                                       "org.freedesktop.DBus.NameHasOwner",
+                                                       "string:org.a11y.Bus").stdout)
         answer = self._send("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress", timeout=300)
         if not held or "NoReply" not in answer.stderr:
             self.__exit__()

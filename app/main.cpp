@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
+#include "app/sessionbus.h"
 #include "app/startup.h"
 #include "forms/frm_main.h"
 #include "kit/placement.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
                      "WAYLAND_DISPLAY is set); start it from a desktop session.\n");
         return EXIT_FAILURE;
     }
+
+    avoidFrozenSessionBus();
 
     // The calendar takes no arguments. Qt is handed only the program's name, so its own
     // options (-style, -reverse, -qwindowtitle...) cannot change the windows either.

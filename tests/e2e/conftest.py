@@ -166,6 +166,27 @@ def start_for_module(display):
 
 
 @pytest.fixture
+def private_display(display, scratch, monkeypatch):
+    """An X server of the test's own with the tests' window manager (driver.XServer), for a test
+    that takes the display away: what the test starts, and the driver's look-ups, use it."""
+    with skip_when_unavailable():
+        server = driver.XServer(scratch)
+        server.__enter__()
+    monkeypatch.setenv("DISPLAY", server.display)
+    try:
+        yield server
+    finally:
+        server.__exit__(None, None, None)
+
+
+@pytest.fixture
+def start_on_private_display(private_display):
+    """Starts the program on the test's own X server (see _starter); it is stopped before the
+    server."""
+    yield from _starter()
+
+
+@pytest.fixture
 def program(start, browser, accessibility):
     """The program with the browser stand-in, on the accessibility bus, its main window shown."""
     program = start(browser=browser, accessible=True)

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 
 """The one driver of the end-to-end tests: starts the real program, finds its windows and
-widgets by what they are, clicks and types as a user would, waits on conditions, and stands in
-for the browser. The tests themselves are pytest files beside it; conftest.py holds their fixtures.
+widgets by what they are, clicks and types as a user would, waits on conditions, stands in for
+the browser, and sets up desktops in a bad state (an X server of a test's own, a frozen session
+bus, an accessibility bus that hangs). The tests themselves are pytest files beside it;
+conftest.py holds their fixtures.
 
 Widgets are found by their accessible role and name over AT-SPI (what a screen reader reads), or,
 where no accessibility bus reaches the program (Wine), by the program's own layout probe
@@ -23,9 +25,14 @@ import glob
 import json
 import os
 import re
+import select
 import shutil
 import signal
+import socket
 import subprocess
+import sys
+import tempfile
+import threading
 import time
 from typing import NamedTuple
 
@@ -164,10 +171,17 @@ def screenshot(path, area=None):
     run("import", "-window", "root", *crop, path)
 
 
+def visible_windows():
+    """The visible windows that have a title, as (id, title). The title is read as window managers
+    read it, _NET_WM_NAME before WM_NAME: Qt in the C locale writes WM_NAME's Cyrillic as Latin-1."""
+    ids = run("xdotool", "search", "--onlyvisible", "--name", ".").split()
+    return [(wid, title) for wid, title in ((wid, run("xdotool", "getwindowname", wid).strip()) for wid in ids)
+            if title]
+
+
 def visible_titles():
     """The titles of the visible windows that have one."""
-    ids = run("xdotool", "search", "--onlyvisible", "--name", ".").split()
-    return [title for title in (run("xdotool", "getwindowname", wid).strip() for wid in ids) if title]
+    return [title for _, title in visible_windows()]
 
 
 class Window:
@@ -186,9 +200,7 @@ class Window:
     def find(cls, title, timeout=10.0, ended=lambda: None):
         """The visible window with exactly this title, once there is one. 'ended' tells why none will
         come (its program has ended, say), and the search stops there."""
-        pattern = "^" + re.escape(title) + "$"
-        found = wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", pattern).split() or ended(),
-                           timeout)
+        found = wait_until(lambda: [wid for wid, name in visible_windows() if name == title] or ended(), timeout)
         if isinstance(found, str):
             raise NotFound("no window titled %r: %s" % (title, found))
         if not found:
@@ -286,6 +298,81 @@ class Window:
     def icon_sizes(self):
         return re.findall(r"Icon \((\d+) x \d+\)", run("xprop", "-id", self.id, "_NET_WM_ICON"))
 
+    def title(self):
+        """The title as the window manager reads it (_NET_WM_NAME, else WM_NAME)."""
+        return run("xdotool", "getwindowname", self.id).strip()
+
+
+class XServer:
+    """An X server of the test's own (Xvfb, the usual screen) with the tests' window manager, for
+    a test that takes the display away or must not share it; 'display' is its name. Its logs go to
+    'folder'. Stopped when the test ends, if it has not gone away before."""
+
+    OPENBOX_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                                  "openbox-rc.xml")
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.display = None
+        self.server = self.window_manager = None
+
+    def _start_server(self, log):
+        """Xvfb writes its display number and a newline to a pipe once it takes connections (it
+        ends if the pipe closes between the two); None if it ended first (another server took the
+        same number at that moment, say)."""
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                        os.environ.get("SCREEN_SIZE", "1280x1024x24"), "-nolisten", "tcp", "-noreset"],
+                                       pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            ready, _, _ = select.select([announced], [], [], 20)
+            line = announced.readline() if ready else ""
+        return ":" + line.strip() if line.endswith("\n") else None
+
+    def __enter__(self):
+        missing = missing_tools("Xvfb", "openbox", "xprop")
+        if missing:
+            raise Unavailable("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
+        with open(os.path.join(self.folder, "xvfb.log"), "w") as log:
+            for _ in range(3):
+                self.display = self._start_server(log)
+                if self.display:
+                    break
+                self._stop(self.server)
+        if not self.display:
+            raise RuntimeError("Xvfb did not start; its log is %s" % os.path.join(self.folder, "xvfb.log"))
+        with open(os.path.join(self.folder, "openbox.log"), "w") as log:
+            self.window_manager = subprocess.Popen(["openbox", "--config-file", self.OPENBOX_CONFIG],
+                                                   env=dict(os.environ, DISPLAY=self.display), stdout=log,
+                                                   stderr=log, start_new_session=True)
+        managed = wait_until(lambda: "window id" in run("xprop", "-display", self.display, "-root",
+                                                       "_NET_SUPPORTING_WM_CHECK"), 10)
+        if not managed:
+            self.__exit__()
+            raise RuntimeError("openbox did not take over %s within 10 s" % self.display)
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self.window_manager, self.server):
+            self._stop(process)
+
+    def go_away(self):
+        """The X server ends at once, as when it crashes: its clients lose their connection."""
+        self.server.kill()
+        self.server.wait()
+
+    @staticmethod
+    def _stop(process):
+        if process is None or process.poll() is not None:
+            return
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
 
 # --- The browser -------------------------------------------------------------------------------
 
@@ -321,7 +408,8 @@ class Browser:
 
 class Program:
     """The real program, started as a user would start it (through 'wrapper', e.g. strace, when
-    given), with the browser stand-in and, when 'accessible', on the accessibility bus."""
+    given), with the browser stand-in and, when 'accessible', on the accessibility bus. 'env'
+    holds the variables that differ from the tests' own; None for one removes it."""
 
     def __init__(self, executable=None, args=(), env=None, browser=None, accessible=False, wrapper=(),
                  stderr=None, cwd=None, qt_platform="xcb"):
@@ -334,7 +422,11 @@ class Program:
             self.environment.update(browser.environment())
         if accessible:
             self.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.environment.update(env or {})
+        for name, value in (env or {}).items():
+            if value is None:
+                self.environment.pop(name, None)
+            else:
+                self.environment[name] = value
         self.command = [*wrapper, executable or setting("LUNAR_PROGRAM"), *args]
         self.stderr = stderr
         self.cwd = cwd
@@ -411,6 +503,138 @@ class Program:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             return None
+
+
+# --- Message buses in a bad state --------------------------------------------------------------
+
+def dbus_address(path):
+    """The D-Bus address of a unix socket, its path escaped as the address syntax wants: every byte
+    but letters, digits and -_/.\\* as %XX."""
+    plain = re.compile(rb"[-0-9A-Za-z_/.\\*]")
+    return "unix:path=" + "".join(chr(byte) if plain.fullmatch(bytes([byte])) else "%%%02x" % byte
+                                  for byte in os.fsencode(path))
+
+
+class SilentBus:
+    """A frozen session bus, as a stopped or overloaded dbus-daemon is one: a socket that takes
+    every connection and never says a word. It lies in a folder of its own, 'folder', as 'bus',
+    where a session's runtime folder keeps its bus; 'address' is its D-Bus address. 'connections'
+    counts those taken so far.
+
+    With 'full', it takes none, and its queue of connections is full, as that of a daemon stopped
+    long ago: a client's connect() itself waits, for ever."""
+
+    def __init__(self, full=False):
+        self.full = full
+
+    def __enter__(self):
+        # A short path: socket paths must fit in 108 bytes.
+        self.folder = tempfile.mkdtemp(prefix="lunar-bus.")
+        self.path = os.path.join(self.folder, "bus")
+        self.address = dbus_address(self.path)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.taken, self.queued = [], []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._take, daemon=True)
+        if self.full:
+            self.listener.listen(0)
+            while len(self.queued) < 100:
+                waiting = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                waiting.setblocking(False)
+                self.queued.append(waiting)
+                try:
+                    waiting.connect(self.path)
+                except BlockingIOError:
+                    break
+            else:
+                raise RuntimeError("the queue of %s is not full after 100 connections" % self.path)
+        else:
+            self.listener.listen(16)
+            self.listener.settimeout(0.1)
+            self.thread.start()
+        return self
+
+    def _take(self):
+        while not self.stopping.is_set():
+            try:
+                self.taken.append(self.listener.accept()[0])
+            except TimeoutError:
+                pass
+
+    @property
+    def connections(self):
+        return len(self.taken)
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        if self.thread.is_alive():
+            self.thread.join()
+        for connection in [self.listener, *self.taken, *self.queued]:
+            connection.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class StuckAccessibilityBus:
+    """A session bus of its own (dbus-daemon) on which a stand-in holds org.a11y.Bus, the name
+    through which programs find the accessibility bus, and never answers its GetAddress: an
+    accessibility bus that hangs. 'address' is the session bus's; the logs go to 'folder'."""
+
+    STANDIN = """
+import sys
+from gi.repository import Gio, GLib
+node = Gio.DBusNodeInfo.new_for_xml(
+    "<node><interface name='org.a11y.Bus'><method name='GetAddress'><arg type='s' direction='out'/>"
+    "</method></interface></node>")
+held = []
+bus = Gio.DBusConnection.new_for_address_sync(
+    sys.argv[1], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+bus.register_object("/org/a11y/bus", node.interfaces[0], lambda *call: held.append(call[-1]), None, None)
+bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+              GLib.Variant("(su)", ("org.a11y.Bus", 4)), None, Gio.DBusCallFlags.NONE, -1)
+GLib.MainLoop().run()
+"""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []
+
+    def _send(self, destination, path, method, *arguments, timeout=2000):
+        return subprocess.run(["dbus-send", "--bus=" + self.address, "--print-reply", "--reply-timeout=%d" % timeout,
+                               "--dest=" + destination, path, method, *arguments], capture_output=True, text=True)
+
+    def __enter__(self):
+        missing = missing_tools("dbus-daemon", "dbus-send")
+        if missing:
+            raise Unavailable("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
+        self.log = log = open(os.path.join(self.folder, "bus.log"), "w")
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                                  stderr=log, text=True, start_new_session=True)
+        self.processes.append(daemon)
+        ready, _, _ = select.select([daemon.stdout], [], [], 10)
+        self.address = daemon.stdout.readline().strip() if ready else ""
+        if not self.address:
+            self.__exit__()
+            raise RuntimeError("dbus-daemon gave no address within 10 s; its log is %s" % log.name)
+        self.processes.append(subprocess.Popen([sys.executable, "-c", self.STANDIN, self.address], stderr=log,
+                                               start_new_session=True))
+        held = wait_until(lambda: "true" in self._send("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus.NameHasOwner",
+                                                       "string:org.a11y.Bus").stdout)
+        answer = self._send("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress", timeout=300)
+        if not held or "NoReply" not in answer.stderr:
+            self.__exit__()
+            raise RuntimeError("the stand-in for org.a11y.Bus %s; its log is %s"
+                               % ("answered GetAddress: " + answer.stdout if held else "took no name", log.name))
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+            if process.stdout:
+                process.stdout.close()
+        self.log.close()
 
 
 # --- The program's own layout ------------------------------------------------------------------

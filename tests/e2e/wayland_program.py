@@ -4,8 +4,9 @@
 """The real program as a native Wayland client of a private headless weston (tests/wayland_run.sh
 starts the compositor and runs this file as its client), read from what it asks of the compositor
 (Qt's protocol log, WAYLAND_DEBUG=client): its window's title, app_id and client size, a first
-frame, the About dialog opened with "?" as a toplevel whose parent is the calendar's, and an end on
-SIGTERM without a crash or a message.
+frame, the About dialog opened with "?" as a toplevel whose parent is the calendar's, an end on
+SIGTERM without a crash or a message, and a first frame at once under a session bus that never
+answers.
 
 No input can be sent to a Wayland window from outside it; "?" is pressed through its accessibility
 action, as switch access and voice control press it."""
@@ -119,3 +120,18 @@ def test_sigterm_ends_it_without_a_crash_or_a_message(wayland_program):
     assert status in (0, -signal.SIGTERM), f"after SIGTERM the program ended with status {status}"
     messages = wayland_program.protocol.messages()
     assert not messages, "the program printed:\n" + "\n".join(messages)
+
+
+def test_a_frozen_session_bus_holds_back_no_frame(compositor, scratch):
+    """As under X11: the program asks the bus with a deadline and starts without it."""
+    log = os.path.join(scratch, "program.log")
+    with driver.SilentBus() as bus, driver.Program(qt_platform="wayland", stderr=log,
+                                                  env={"WAYLAND_DEBUG": "client",
+                                                       "DBUS_SESSION_BUS_ADDRESS": bus.address}) as program:
+        protocol = ProtocolLog(log)
+        shown = driver.wait_until(protocol.since_first_frame, 8)
+        assert shown, f"under a frozen session bus the program showed no frame within 8 s; its log is {log}"
+        told = [line for line in protocol.messages() if "message bus (D-Bus) does not answer" in line]
+        assert len(told) == 1 and bus.connections, \
+            f"the program asked the frozen bus {bus.connections} times and said so {len(told)} times: {told}"
+        program.process.send_signal(signal.SIGTERM)

@@ -1,0 +1,139 @@
+// SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+// SPDX-License-Identifier: MIT
+
+// Qt connects to the desktop's session bus synchronously, on the main thread, while the first
+// window is built (its accessibility bridge asks the bus whether a screen reader is there), and
+// libdbus waits 25 s for each answer, and without a limit for the bus to let it in; GTK, under its
+// platform theme, does the same. A bus that takes connections and never answers (a stopped or overloaded dbus-daemon,
+// an address inherited from a session that hangs) would keep the calendar from showing for
+// minutes. So the program asks the bus once beforehand, through libdbus and with a deadline, and
+// starts without it when no answer comes.
+
+#include "app/sessionbus.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+#include <dbus/dbus.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A live bus answers within a millisecond or two, and within ten on a heavily loaded machine.
+constexpr auto AnswerTimeout = 250ms;
+// How long the start waits at most, the connection itself included.
+constexpr auto Deadline = 300ms;
+
+// The bus that libdbus and GLib would connect to: the address in the environment, or else the
+// socket in the user's runtime folder. Empty when there is neither, or when the address says to
+// launch a bus: that is nothing to ask, and asking would launch one.
+QByteArray sessionBusAddress()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        return address.contains("autolaunch:") ? QByteArray() : address;
+    }
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray socket = runtime + "/bus";
+    if (runtime.isEmpty() || !QFile::exists(QString::fromLocal8Bit(socket)))
+        return {};
+    char *escaped = dbus_address_escape_value(socket.constData());
+    QByteArray address = "unix:path=" + QByteArray(escaped);
+    dbus_free(escaped);
+    return address;
+}
+
+// Whether the bus at 'address' takes the connection and lets AnswerTimeout go by without answering
+// Hello, the first message every client sends. libdbus's blocking calls wait without a limit until
+// the bus has let the client in, so the answer is awaited a read at a time, against a clock of the
+// program's own. A bus that refuses the connection, or an address of no bus, fails at once in Qt
+// too and is left alone.
+bool staysSilent(const QByteArray &address)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *connection = dbus_connection_open_private(address.constData(), &error);
+    dbus_error_free(&error);
+    if (!connection)
+        return false;
+    bool silent = false;
+    DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+    DBusPendingCall *reply = nullptr;
+    // No time-out of libdbus's own: only an answer from the bus, or the end of the connection,
+    // completes the call.
+    if (hello && dbus_connection_send_with_reply(connection, hello, &reply, DBUS_TIMEOUT_INFINITE) && reply) {
+        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
+        bool connected = true;
+        while (connected && !dbus_pending_call_get_completed(reply)) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                break;
+            connected = dbus_connection_read_write_dispatch(connection, static_cast<int>(left));
+        }
+        silent = connected && !dbus_pending_call_get_completed(reply);
+        dbus_pending_call_unref(reply);
+    }
+    if (hello)
+        dbus_message_unref(hello);
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+    return silent;
+}
+
+} // namespace
+
+void avoidFrozenSessionBus()
+{
+    QByteArray address = sessionBusAddress();
+    if (address.isEmpty())
+        return;
+    // The question goes on a thread of its own, so that what libdbus does without a time-out (a
+    // connect() to a bus whose queue is full, a host name being looked up) cannot hold the start
+    // beyond the deadline. A thread still asking then is left to itself, and owns its share of the
+    // answer.
+    struct Answer
+    {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> silent;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread asking([answer, address = std::move(address)] {
+        const bool silent = staysSilent(address);
+        const std::lock_guard lock(answer->mutex);
+        answer->silent = silent;
+        answer->given.notify_one();
+    });
+    std::unique_lock lock(answer->mutex);
+    const bool answered = answer->given.wait_for(lock, Deadline, [&] { return answer->silent.has_value(); });
+    const bool silent = !answered || *answer->silent;
+    lock.unlock();
+    if (answered)
+        asking.join();
+    else
+        asking.detach();
+    if (!silent)
+        return;
+    // An address of a kind that no library knows: libdbus (Qt's, and at-spi's inside GTK) and GLib's
+    // GDBus (GTK's) reject it at once without opening a socket. An unset variable would not do:
+    // they would fall back to the runtime folder's socket, maybe the same frozen bus, or launch a
+    // bus. Programs the calendar starts (the browser, through xdg-open) inherit it and do not wait
+    // on the frozen bus either.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    std::fputs("lunar-calendar: the desktop's message bus (D-Bus) does not answer; the calendar starts without it, "
+               "and screen readers cannot reach it while the bus stays so.\n",
+               stderr);
+}

@@ -1,0 +1,218 @@
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
+"""The calendar comes up at once whatever state the desktop is in. Each case starts the real
+program on an X server of the test's own, in a desktop broken in one way; the window must show
+with its Russian title within DEADLINE, and Alt+F4 must end the program with status 0:
+  - a session bus that takes connections and never answers (driver.SilentBus): named in the
+    environment, with Qt's own theme and with GTK's (whose accessibility bridge reaches the bus
+    too), or found in the runtime folder, or one whose queue is full, so that connecting waits;
+    the program says so once on standard error;
+  - an accessibility bus whose GetAddress never returns (driver.StuckAccessibilityBus);
+  - no session bus; no HOME and no runtime folder; a HOME it cannot write to; the C locale.
+Under a frozen bus the days, the About dialog and the web address work as usual, the places to
+click coming from the layout probe (no accessibility bus reaches the program then). When the X
+server goes away under the program, it ends within a few seconds, without a crash."""
+
+import contextlib
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+from typing import NamedTuple, Optional
+
+import pytest
+
+import driver
+
+pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop")
+
+# Generous for a loaded machine, where the window takes a second or two, and far below the 25 s
+# that libdbus waits for each answer of a frozen bus.
+DEADLINE = 8.0
+# What the program says, once, when the session bus does not answer.
+SILENT_BUS = "the desktop's message bus (D-Bus) does not answer"
+# A user's own folders: the desktop set-up gives private ones, a desktop without HOME has none.
+HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")
+# The sanitizer build's LeakSanitizer off and its other checks on, where system libraries lose
+# memory on their way out of a broken desktop; the other cases look for the program's own leaks.
+NO_LEAK_CHECK = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
+# GTK's platform theme with GTK's own accessibility bridge, as on a GNOME desktop.
+GTK3 = {"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": None}
+
+
+class Desktop(NamedTuple):
+    """What a case changes: the program's environment (None removes a variable), a command it is
+    started through, and the frozen bus it should find, if any."""
+    env: dict
+    wrapper: tuple = ()
+    frozen: Optional[driver.SilentBus] = None
+
+
+def frozen_bus(folder, running):
+    bus = running.enter_context(driver.SilentBus())
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=bus)
+
+
+def frozen_bus_with_a_full_queue(folder, running):
+    """The connection itself never completes."""
+    bus = running.enter_context(driver.SilentBus(full=True))
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=bus)
+
+
+def frozen_bus_gtk3(folder, running):
+    """GTK's own accessibility bridge comes in too, as on a GNOME desktop: it reaches the bus
+    through libdbus, and GTK through GDBus. The bridge keeps the strings it made for a bus it could
+    not reach."""
+    desktop = frozen_bus(folder, running)
+    return desktop._replace(env={**desktop.env, **GTK3, **NO_LEAK_CHECK})
+
+
+def frozen_bus_in_the_runtime_folder(folder, running):
+    """No address in the environment: libdbus and GDBus look for the bus in the runtime folder."""
+    bus = running.enter_context(driver.SilentBus())
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": bus.folder}, frozen=bus)
+
+
+def stuck_accessibility_bus(folder, running):
+    bus = running.enter_context(driver.StuckAccessibilityBus(folder))
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+
+
+def no_session_bus(folder, running):
+    """libdbus tries to launch a bus and loses what it read from the failed attempt."""
+    runtime = os.path.join(folder, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime, **NO_LEAK_CHECK})
+
+
+def no_home_nor_runtime_folder(folder, running):
+    return Desktop(env={name: None for name in (*HOME_VARIABLES, "XDG_RUNTIME_DIR")})
+
+
+def read_only_home(folder, running):
+    """A HOME of mode 555. Root writes anywhere, so it runs the program without that power. The
+    path is short, as a user's HOME is (fontconfig loses memory over one of a hundred characters,
+    which the sanitizer build would report)."""
+    home = tempfile.mkdtemp(prefix="lunar-home.")
+    running.callback(shutil.rmtree, home)
+    os.chmod(home, 0o555)
+    powers = "-dac_override,-dac_read_search,-fowner"
+    wrapper = ("setpriv", "--inh-caps=" + powers, "--bounding-set=" + powers, "--") if os.geteuid() == 0 else ()
+    written = subprocess.run([*wrapper, "touch", os.path.join(home, "written")], capture_output=True)
+    assert written.returncode != 0, f"the program's user can write into {home} after all"
+    return Desktop(env={"HOME": home, **{name: None for name in HOME_VARIABLES[1:]}}, wrapper=wrapper)
+
+
+def c_locale(folder, running):
+    return Desktop(env={"LANG": "C", "LC_ALL": "C", "LANGUAGE": None})
+
+
+CASES = [
+    pytest.param(frozen_bus, id="frozen-session-bus"),
+    pytest.param(frozen_bus_gtk3, id="frozen-session-bus-gtk3"),
+    pytest.param(frozen_bus_in_the_runtime_folder, id="frozen-bus-in-the-runtime-folder"),
+    pytest.param(frozen_bus_with_a_full_queue, id="frozen-bus-with-a-full-queue"),
+    pytest.param(stuck_accessibility_bus, id="accessibility-bus-never-answers",
+                 marks=pytest.mark.tools("dbus-daemon", "dbus-send")),
+    pytest.param(no_session_bus, id="no-session-bus"),
+    pytest.param(no_home_nor_runtime_folder, id="no-home-nor-runtime-folder"),
+    pytest.param(read_only_home, id="read-only-home",
+                 marks=pytest.mark.tools(*(["setpriv"] if os.geteuid() == 0 else []))),
+    pytest.param(c_locale, id="c-locale"),
+]
+
+
+def case_name(request):
+    return request.node.callspec.id
+
+
+def shown(program, case, log):
+    """The calendar's window once it shows; else the test fails, naming the case, the time waited
+    and what the program said."""
+    try:
+        return program.main_window(timeout=DEADLINE)
+    except driver.NotFound as missing:
+        failure = f"{case}: {missing}; the program said: {said(log).strip() or 'nothing'}"
+    pytest.fail(failure, pytrace=False)
+
+
+def said(log):
+    """What the program wrote on standard error so far."""
+    with open(log, encoding="utf-8", errors="replace") as text:
+        return text.read()
+
+
+@pytest.mark.parametrize("set_up", CASES)
+def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_private_display, scratch):
+    case = case_name(request)
+    log = os.path.join(scratch, "stderr.txt")
+    with contextlib.ExitStack() as running:
+        desktop = set_up(scratch, running)
+        program = start_on_private_display(env={"TMPDIR": scratch, **desktop.env}, wrapper=desktop.wrapper,
+                                           stderr=log)
+        window = shown(program, case, log)
+        title = window.title()
+        assert title == driver.TITLE, f"{case}: the window's title reads {title!r}"
+        window.close_with_alt_f4()
+        status = program.exit_status()
+        assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
+        if desktop.frozen and not desktop.frozen.full:
+            assert desktop.frozen.connections, f"{case}: the program never asked the frozen bus"
+        told = said(log).count(SILENT_BUS)
+        assert told == (1 if desktop.frozen else 0), \
+            f"{case}: the program said {told} times that the bus does not answer: {said(log)}"
+
+
+@pytest.mark.tools("import", "compare")
+@pytest.mark.parametrize("gtk3", [pytest.param(False, id="qt-theme"), pytest.param(True, id="gtk3-theme")])
+def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_private_display, scratch, site):
+    case = "frozen session bus, " + case_name(request)
+    places = driver.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
+    log = os.path.join(scratch, "stderr.txt")
+    browser = driver.Browser(scratch)
+    with driver.SilentBus() as bus:
+        theme = {**GTK3, **NO_LEAK_CHECK} if gtk3 else {}
+        program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
+                                           stderr=log)
+        main = shown(program, case, log)
+        main.placed()
+        advice = places["FrmMain.LblContent"]
+
+        def picture(name):
+            path = os.path.join(scratch, name + ".png")
+            main.screenshot(path, advice)
+            return path
+        first = picture("advice-1")
+        main.click(places["FrmMain.ListBoxLeft[4]"])
+        assert driver.wait_until(lambda: not driver.same_picture(first, picture("advice-4")), 5), \
+            f"{case}: a click on day 4 left the advice as it was"
+        main.click(places["FrmMain.Button1"])
+        about = program.about_window()
+        about.placed()
+        about.click(places["FrmAbout.Label3"])
+        opened = browser.wait()
+        assert opened == ["http://" + site], f"{case}: the browser was handed {opened}"
+        about.click(places["FrmAbout.Button1"])
+        assert about.gone(), f"{case}: OK left the About dialog open"
+        main.close_with_alt_f4()
+        status = program.exit_status()
+        assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
+
+
+def test_when_the_x_server_goes_away_the_program_ends_without_a_crash(private_display, start_on_private_display,
+                                                                      scratch):
+    log = os.path.join(scratch, "stderr.txt")
+    # Qt ends the program from inside its event loop, everything still standing: what LeakSanitizer
+    # would list then is not memory lost.
+    program = start_on_private_display(env={"TMPDIR": scratch, **NO_LEAK_CHECK}, stderr=log)
+    shown(program, "the X server goes away", log)
+    private_display.go_away()
+    status = program.exit_status(timeout=5)
+    assert status is not None, "the program still runs 5 s after its X server went away"
+    # Qt ends the program with status 1 and says why; now and then a write to the dead connection
+    # ends it first, through SIGPIPE. Either way it is gone at once, and neither is a crash.
+    ended = (status == 1 and "The X11 connection broke" in said(log)) or status == -signal.SIGPIPE
+    assert ended and "Sanitizer" not in said(log), \
+        f"after its X server went away the program ended with status {status} and said: {said(log)}"

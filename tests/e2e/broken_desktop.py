@@ -24,6 +24,7 @@ from typing import NamedTuple, Optional
 
 import pytest
 
+import calendar_facts as facts
 import driver
 
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop")
@@ -154,7 +155,7 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
                                            stderr=log)
         window = shown(program, case, log)
         title = window.title()
-        assert title == driver.TITLE, f"{case}: the window's title reads {title!r}"
+        assert title == facts.TITLE, f"{case}: the window's title reads {title!r}"
         window.close_with_alt_f4()
         status = program.exit_status()
         assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
@@ -193,7 +194,7 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
         about.placed()
         about.click(places["FrmAbout.Label3"])
         opened = browser.wait()
-        assert opened == ["http://" + site], f"{case}: the browser was handed {opened}"
+        assert opened == [facts.web_address(site)], f"{case}: the browser was handed {opened}"
         about.click(places["FrmAbout.Button1"])
         assert about.gone(), f"{case}: OK left the About dialog open"
         main.close_with_alt_f4()

@@ -3,11 +3,11 @@
 
 // Qt connects to the desktop's session bus synchronously, on the main thread, while the first
 // window is built (its accessibility bridge asks the bus whether a screen reader is there), and
-// libdbus waits 25 s for each answer, and without a limit for the bus to let it in; GTK, under its
-// platform theme, does the same. A bus that takes connections and never answers (a stopped or overloaded dbus-daemon,
-// an address inherited from a session that hangs) would keep the calendar from showing for
-// minutes. So the program asks the bus once beforehand, through libdbus and with a deadline, and
-// starts without it when no answer comes.
+// libdbus waits 25 s for each answer, and without a limit for the bus to let it in; GTK, under
+// its platform theme, does the same. A bus that takes connections and never answers (a stopped
+// or overloaded dbus-daemon, an address inherited from a session that hangs) would keep the
+// calendar from showing for minutes. So the program asks the bus once beforehand, through libdbus
+// and with a deadline, and starts without it when no answer comes.
 
 #include "app/sessionbus.h"
 

@@ -96,27 +96,17 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("Panel1") << "Panel1"
-                                << "FrmMain" << QRect(0, 0, 170, 429) << "";
-        QTest::newRow("Panel3") << "Panel3"
-                                << "Panel1" << QRect(1, 1, 168, 50) << "Март 2011";
-        QTest::newRow("Panel5") << "Panel5"
-                                << "Panel1" << QRect(1, 51, 168, 377) << "";
-        QTest::newRow("ListBoxLeft") << "ListBoxLeft"
-                                     << "Panel5" << QRect(1, 1, 166, 375) << "";
-        QTest::newRow("Splitter1") << "Splitter1"
-                                   << "FrmMain" << QRect(170, 0, 5, 429) << "";
-        QTest::newRow("Panel2") << "Panel2"
-                                << "FrmMain" << QRect(175, 0, 541, 429) << "";
-        QTest::newRow("Panel4") << "Panel4"
-                                << "Panel2" << QRect(1, 1, 539, 50) << "Описание";
-        QTest::newRow("Button1") << "Button1"
-                                 << "Panel4" << QRect(511, 1, 27, 48) << "?";
-        QTest::newRow("Panel6") << "Panel6"
-                                << "Panel2" << QRect(1, 51, 539, 377) << "";
+        QTest::newRow("Panel1") << u"Panel1"_s << u"FrmMain"_s << QRect(0, 0, 170, 429) << QString();
+        QTest::newRow("Panel3") << u"Panel3"_s << u"Panel1"_s << QRect(1, 1, 168, 50) << u"Март 2011"_s;
+        QTest::newRow("Panel5") << u"Panel5"_s << u"Panel1"_s << QRect(1, 51, 168, 377) << QString();
+        QTest::newRow("ListBoxLeft") << u"ListBoxLeft"_s << u"Panel5"_s << QRect(1, 1, 166, 375) << QString();
+        QTest::newRow("Splitter1") << u"Splitter1"_s << u"FrmMain"_s << QRect(170, 0, 5, 429) << QString();
+        QTest::newRow("Panel2") << u"Panel2"_s << u"FrmMain"_s << QRect(175, 0, 541, 429) << QString();
+        QTest::newRow("Panel4") << u"Panel4"_s << u"Panel2"_s << QRect(1, 1, 539, 50) << u"Описание"_s;
+        QTest::newRow("Button1") << u"Button1"_s << u"Panel4"_s << QRect(511, 1, 27, 48) << u"?"_s;
+        QTest::newRow("Panel6") << u"Panel6"_s << u"Panel2"_s << QRect(1, 51, 539, 377) << QString();
         // The advice it shows at start is the start state's.
-        QTest::newRow("LblContent") << "LblContent"
-                                    << "Panel6" << QRect(1, 1, 537, 375) << QString();
+        QTest::newRow("LblContent") << u"LblContent"_s << u"Panel6"_s << QRect(1, 1, 537, 375) << QString();
     }
 
     void components()

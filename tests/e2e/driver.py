@@ -92,6 +92,21 @@ def wait_until(condition, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
+def stop(process, grace=5.0):
+    """Ends a process started in a session of its own (start_new_session), and whatever it started:
+    SIGTERM to its group, then SIGKILL if it is still there after 'grace' seconds."""
+    for number in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, number)
+            process.wait(grace)
+            return
+        except ProcessLookupError:
+            process.wait()
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
 def steady(read, timeout=10.0, interval=0.1):
     """Reads a value until two readings in a row agree (a window the window manager is still
     placing, say); returns the last reading."""
@@ -339,7 +354,7 @@ class XServer:
                 self.display = self._start_server(log)
                 if self.display:
                     break
-                self._stop(self.server)
+                stop(self.server)
         if not self.display:
             raise RuntimeError("Xvfb did not start; its log is %s" % os.path.join(self.folder, "xvfb.log"))
         with open(os.path.join(self.folder, "openbox.log"), "w") as log:
@@ -355,23 +370,13 @@ class XServer:
 
     def __exit__(self, *exc):
         for process in (self.window_manager, self.server):
-            self._stop(process)
+            if process is not None:
+                stop(process)
 
     def go_away(self):
         """The X server ends at once, as when it crashes: its clients lose their connection."""
         self.server.kill()
         self.server.wait()
-
-    @staticmethod
-    def _stop(process):
-        if process is None or process.poll() is not None:
-            return
-        process.terminate()
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 # --- The browser -------------------------------------------------------------------------------
@@ -630,8 +635,7 @@ GLib.MainLoop().run()
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
-            process.terminate()
-            process.wait()
+            stop(process)
             if process.stdout:
                 process.stdout.close()
         self.log.close()
@@ -849,17 +853,6 @@ class ScreenReader:
                                 stderr=open(os.path.join(os.path.dirname(self.log), "orca.log"), "a"),
                                 start_new_session=True)
 
-    def _stop(self, process):
-        for number in (signal.SIGTERM, signal.SIGKILL):
-            try:
-                os.killpg(process.pid, number)
-                process.wait(5)
-                return
-            except ProcessLookupError:
-                return
-            except subprocess.TimeoutExpired:
-                continue
-
     def _complete_settings(self):
         try:
             with open(self.settings) as f:
@@ -873,7 +866,7 @@ class ScreenReader:
         os.makedirs(self.home, exist_ok=True)
         first = self._start()
         written = wait_until(self._complete_settings, 30)
-        self._stop(first)
+        stop(first)
         if not written:
             raise Unavailable("Orca wrote no settings in %s within 30 s" % self.settings)
         with open(self.settings) as f:
@@ -885,12 +878,12 @@ class ScreenReader:
         open(self.log, "w").close()
         self.process = self._start()
         if not wait_until(lambda: self.heard(), 30):
-            self._stop(self.process)
+            stop(self.process)
             raise Unavailable("Orca said nothing within 30 s of its start (see orca.log beside %s)" % self.log)
         return self
 
     def __exit__(self, *exc):
-        self._stop(self.process)
+        stop(self.process)
 
     def heard(self, since=0, until=None):
         """What Orca said between two marks (from the start, to now), as (kind, text): kind is

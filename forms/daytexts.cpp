@@ -41,8 +41,9 @@ const std::array<std::string_view, 31> MarchAdvice = {
 
 QString spokenDate(int day)
 {
-    static const char *const weekdays[] = {"понедельник", "вторник", "среда",      "четверг",
-                                           "пятница",     "суббота", "воскресенье"};
+    static const char *const weekdays[] = {
+        "понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье",
+    };
     const QDate date(2011, 3, day);
     return QString::fromUtf8(weekdays[date.dayOfWeek() - 1]) + u", " + QString::number(day)
         + QStringLiteral(" марта 2011");

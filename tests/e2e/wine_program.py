@@ -1,13 +1,15 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-"""The Windows program (64-bit) under Wine, used as a user would: it starts with its title and
+"""The Windows program under Wine, used as a user would: it starts with its title and
 client size; a click on a day shows other advice, a click on day 1 the advice shown at start; "?"
 opens the About dialog, centred on the main window, with its title whole; Escape leaves it open;
 the history's context menu reads in Russian; a click on the web address reaches the browser through
 ShellExecuteA; OK closes it and the calendar takes input again; Alt+F4 closes the dialog and then
 the program, which ends with status 0.
-packaging/windows/test-wine.sh runs it.
+packaging/windows/test-wine.sh runs it, for the 64-bit program and for the 32-bit one: which it is,
+the program's own header says, and it runs under the Wine of that architecture in a prefix of that
+architecture (64-bit Windows, or 32-bit Windows).
 
 Wine has no accessibility bus, so the places to click come from the program's layout probe, run
 natively on the same display: the calendar's components lie where its layout puts them whatever
@@ -25,6 +27,7 @@ import shutil
 import subprocess
 import tempfile
 from types import SimpleNamespace
+from typing import NamedTuple
 
 import pytest
 
@@ -34,33 +37,81 @@ from driver import Rect
 
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "import", "compare", "convert")
 
-WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
-WINESERVER = shutil.which("wineserver") or shutil.which("wineserver64") or "/usr/lib/wine/wineserver64"
+
+class Wine(NamedTuple):
+    """The Wine that runs the programs of one architecture, and the Windows it makes."""
+    loader: str
+    server: str
+    prefix_architecture: str  # WINEARCH
+    bits: int  # of the Unix process that runs the Windows program
+    package: str  # where Debian's Wine for it comes from
+
+
+def found(debian, *names):
+    """A Wine program where Debian puts it, else the first of 'names' on PATH, else Debian's path
+    (which the skip then names)."""
+    if os.access(debian, os.X_OK):
+        return debian
+    return next(filter(None, map(shutil.which, names)), debian)
+
+
+# Keyed by the machine type in the program's PE header.
+WINES = {
+    0x8664: Wine(found("/usr/lib/wine/wine64", "wine64"),
+                 found("/usr/lib/wine/wineserver64", "wineserver64", "wineserver"), "win64", 64,
+                 "wine64 (scripts/packages/wine.txt)"),
+    # A 32-bit Windows of its own, as 32-bit Windows users have it, rather than a 64-bit one running
+    # it through WoW64.
+    0x014C: Wine(found("/usr/lib/wine/wine", "wine"), found("/usr/lib/wine/wineserver32", "wineserver"), "win32", 32,
+                 "wine32:i386 (scripts/packages/wine32.txt)"),
+}
+
+
+def machine(path):
+    """The machine type in a Windows program's PE header."""
+    with open(path, "rb") as program:
+        header = program.read(4096)
+    assert header[:2] == b"MZ", f"{path} is not a Windows program (no MZ header)"
+    pe = int.from_bytes(header[0x3C:0x40], "little")
+    assert header[pe:pe + 4] == b"PE\0\0", f"{path} has no PE header at {pe:#x}"
+    return int.from_bytes(header[pe + 4:pe + 6], "little")
 
 
 @pytest.fixture(scope="module")
-def wine(display):
-    """A fresh 64-bit Wine prefix, without the prompts to install Wine's .NET and HTML engines; its
-    server is ended after the file's tests."""
-    if not os.access(WINE, os.X_OK):
-        pytest.skip("wine64 is not installed (scripts/packages/wine.txt)")
+def exe():
+    if not os.environ.get("LUNAR_EXE"):
+        pytest.skip("LUNAR_EXE is not set (packaging/windows/test-wine.sh runs this test)")
+    return os.environ["LUNAR_EXE"]
+
+
+@pytest.fixture(scope="module")
+def wine(display, exe):
+    """A fresh Wine prefix of the program's architecture, without the prompts to install Wine's
+    .NET and HTML engines; its server is ended after the file's tests."""
+    kind = machine(exe)
+    assert kind in WINES, f"{exe} is for machine type {kind:#x}, which no Wine here runs"
+    chosen = WINES[kind]
+    if not os.access(chosen.loader, os.X_OK):
+        pytest.skip(f"{chosen.loader} is not installed: {chosen.package}")
     folder = tempfile.mkdtemp(prefix="lunar-wine.")
-    environment = {"WINEPREFIX": os.path.join(folder, "prefix"), "WINEDEBUG": "-all", "WINEARCH": "win64"}
+    environment = {"WINEPREFIX": os.path.join(folder, "prefix"), "WINEDEBUG": "-all",
+                   "WINEARCH": chosen.prefix_architecture}
     try:
-        subprocess.run([WINE, "wineboot", "-i"], env=dict(os.environ, **environment, WINEDLLOVERRIDES="mscoree,mshtml="),
+        subprocess.run([chosen.loader, "wineboot", "-i"],
+                       env=dict(os.environ, **environment, WINEDLLOVERRIDES="mscoree,mshtml="),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([WINESERVER, "-w"], env=dict(os.environ, **environment))
+        subprocess.run([chosen.server, "-w"], env=dict(os.environ, **environment))
         fonts = os.path.join(environment["WINEPREFIX"], "drive_c", "windows", "Fonts")
-        assert os.path.isdir(fonts), "wineboot made no prefix"
-        # Wine's message font, "MS Shell Dlg", is its own Tahoma, which Debian's wine64 does not find
+        assert os.path.isdir(fonts), f"{chosen.loader} wineboot made no prefix"
+        # Wine's message font, "MS Shell Dlg", is its own Tahoma, which Debian's Wine does not find
         # in fonts-wine by itself (Qt would fall back to a serif face). Only the regular face: Wine
         # draws the bold headings with broken strokes from tahomabd.ttf, and emboldens the regular
         # face well.
         if os.path.exists("/usr/share/wine/fonts/tahoma.ttf"):
             shutil.copy("/usr/share/wine/fonts/tahoma.ttf", fonts)
-        yield SimpleNamespace(folder=folder, environment=environment)
+        yield SimpleNamespace(folder=folder, environment=environment, **chosen._asdict())
     finally:
-        subprocess.run([WINESERVER, "-k"], env=dict(os.environ, **environment), stderr=subprocess.DEVNULL)
+        subprocess.run([chosen.server, "-k"], env=dict(os.environ, **environment), stderr=subprocess.DEVNULL)
         shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -72,17 +123,10 @@ def browser(wine):
     return driver.Browser(wine.folder)
 
 
-@pytest.fixture(scope="module")
-def exe():
-    if not os.environ.get("LUNAR_EXE"):
-        pytest.skip("LUNAR_EXE is not set (packaging/windows/test-wine.sh runs this test)")
-    return os.environ["LUNAR_EXE"]
-
-
 @pytest.fixture
 def program(start, wine, exe, browser, scratch):
     """The .exe under Wine, with the browser stand-in."""
-    return start(executable=WINE, args=[exe], env=wine.environment, browser=browser, qt_platform=None,
+    return start(executable=wine.loader, args=[exe], env=wine.environment, browser=browser, qt_platform=None,
                  stderr=os.path.join(scratch, "program.log"))
 
 
@@ -126,6 +170,19 @@ def about(main, layout):
 def test_the_window_has_its_title_and_client_size(main, layout):
     client, _ = main.placed()
     assert client[2:] == layout["FrmMain"][2:], f"the client area is {client.width}x{client.height}"
+
+
+def test_the_program_runs_in_a_windows_of_its_architecture(main, wine):
+    """The 32-bit program in a 32-bit Windows, not through a 64-bit one's WoW64: the prefix is of
+    the program's architecture, and the process that owns the main window is of its width."""
+    with open(os.path.join(wine.environment["WINEPREFIX"], "system.reg")) as registry:
+        made = next((line.strip() for line in registry if line.startswith("#arch=")), "no #arch= line")
+    assert made == "#arch=" + wine.prefix_architecture, f"the Wine prefix says {made!r}"
+    owner = driver.run("xprop", "-id", driver.Window.find(facts.TITLE).id, "_NET_WM_PID").rpartition("=")[2].strip()
+    assert owner.isdigit(), f"the main window names no process (_NET_WM_PID: {owner!r})"
+    with open(f"/proc/{owner}/exe", "rb") as process:
+        bits = {b"\x7fELF\x01": 32, b"\x7fELF\x02": 64}.get(process.read(5))
+    assert bits == wine.bits, f"the main window's process runs {os.readlink(f'/proc/{owner}/exe')}, of {bits} bits"
 
 
 def test_a_click_on_a_day_shows_its_advice(main, layout, scratch):

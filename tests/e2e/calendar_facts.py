@@ -19,6 +19,10 @@ QUESTION_MARK = "О программе"  # "?", by what it opens
 ABOUT_HEADING = "Лунный календарь посадки растений 2011"  # the About dialog's title line
 HISTORY = "История изменений"  # the About dialog's change history
 NEWEST_CHANGE = "1.003 (16.02.2011) - Исправлены небольшие ошибки"  # the history's first line
+# The context menu of the history, in Qt's Russian, top to bottom: each item as it reads on the
+# screen, without the key beside it ("Ctrl+Z", in Latin letters in every language).
+HISTORY_MENU = ("Отменить действие", "Повторить действие", "Вырезать", "Копировать", "Вставить", "Удалить",
+                "Выделить всё")
 
 # The calendar's frame's designed top-left corner on the screen, and its client area's size.
 DESIGNED_FRAME = (268, 195)

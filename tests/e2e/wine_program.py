@@ -20,7 +20,7 @@ screen by tesseract's OCR.
 Environment: LUNAR_EXE the program, LUNAR_PROBE the layout probe, LUNAR_SITE its web address,
 LUNAR_SCRATCH where the pictures and logs go (a folder for each test)."""
 
-import difflib
+import collections
 import os
 import re
 import shutil
@@ -221,10 +221,8 @@ def test_the_about_dialog_title_is_whole(about, layout, scratch):
     assert 0 < ink < width - 4, f"the title's letters end at x={ink}, the dialog at {width}"
 
 
-# Qt's context menu of a text box, which Qt draws itself: its items in English, and the first word
-# of each in Qt's Russian translation.
+# Qt's English items of a text box's context menu, which Qt draws itself.
 ENGLISH_ITEMS = ("Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All")
-RUSSIAN_ITEMS = ("Отменить", "Повторить", "Вырезать", "Копировать", "Вставить", "Удалить", "Выделить")
 
 
 @pytest.fixture
@@ -300,20 +298,82 @@ def read_text(path, language):
     return " / ".join(line.strip() for line in result.stdout.splitlines() if line.strip())
 
 
+def grey_rows(path):
+    """The pixels of a picture in grey, 0 to 255: a bytes object for each row."""
+    data = subprocess.run(["convert", path, "-colorspace", "Gray", "-depth", "8", "pgm:-"], capture_output=True,
+                          check=True).stdout
+    magic, size, _, pixels = data.split(b"\n", 3)
+    assert magic == b"P5", f"ImageMagick gave no binary grey map of {path}"
+    width, height = map(int, size.split())
+    return [pixels[y * width:(y + 1) * width] for y in range(height)]
+
+
+def runs(flags, bridge=0):
+    """The (start, end) of each run of true values, joining runs at most 'bridge' apart."""
+    found = []
+    for index, flag in enumerate(flags):
+        if not flag:
+            continue
+        if found and index - found[-1][1] <= bridge:
+            found[-1][1] = index + 1
+        else:
+            found.append([index, index + 1])
+    return [tuple(run) for run in found]
+
+
+def item_texts(path):
+    """Where the text of each item lies in a picture of a menu, top to bottom. An item is a run of
+    rows with ink (darker than the menu's face: the greyed-out items too), once the frame and the
+    separators, lines across, are taken away; a blank row or two between an underlined letter and
+    its line is bridged. Its text ends where the keys begin, at the widest gap in the columns of
+    all the items, when that is wider than a line is high (Qt sets the keys apart by a tab)."""
+    rows = grey_rows(path)
+    height, width = len(rows), len(rows[0])
+    face = collections.Counter(b"".join(rows)).most_common(1)[0][0]
+    ink = [[pixel < face - 40 for pixel in row] for row in rows]
+    sides = {x for x in range(width) if sum(row[x] for row in ink) > height / 2}
+    ink = [[on and x not in sides for x, on in enumerate(row)] for row in ink]
+    ink = [row if sum(row) <= width / 2 else [False] * width for row in ink]
+    items = runs((any(row) for row in ink), bridge=2)
+    assert items, f"no text in the menu's picture {path}"
+    spans = runs(any(ink[y][x] for top, bottom in items for y in range(top, bottom)) for x in range(width))
+    left, end = spans[0][0], spans[-1][1]
+    widest = max(((after[0] - before[1], before[1]) for before, after in zip(spans, spans[1:])), default=(0, end))
+    if widest[0] > max(bottom - top for top, bottom in items):
+        end = widest[1]
+    return [Rect(left, top, end - left, bottom - top) for top, bottom in items]
+
+
+def read_items(path):
+    """Each item of a menu as tesseract's Russian model reads it, one line at a time: the item's
+    text cut out with a margin, made grey, stretched to full contrast (so that a greyed-out item
+    reads as well as the others), enlarged four times smoothly (Wine draws its text without
+    antialiasing, in steps the model reads badly) and made black and white."""
+    read = []
+    for number, text in enumerate(item_texts(path)):
+        prepared = path[:-len(".png")] + f"-item{number + 1}.png"
+        driver.run("convert", path, "-crop", f"{text.width + 4}x{text.height + 4}+{text.x - 2}+{text.y - 2}",
+                   "+repage", "-colorspace", "Gray", "-normalize", "-filter", "Triangle", "-resize", "400%",
+                   "-threshold", "65%", "-bordercolor", "white", "-border", "20", prepared, check=True)
+        result = subprocess.run(["tesseract", prepared, "stdout", "-l", "rus", "--psm", "7"], capture_output=True,
+                                text=True)
+        assert result.returncode == 0, f"tesseract -l rus failed on {prepared}: {result.stderr.strip()}"
+        read.append(" ".join(result.stdout.split()))
+    return read
+
+
 @pytest.mark.tools("tesseract", "identify")
 def test_the_history_context_menu_is_russian(ocr, history_menu):
-    """Qt's English items read exactly with the English model, so none may be there; the Russian
-    ones are found by the Russian model, allowing for a misread letter or two and an item missed."""
+    """Qt's English items read exactly with the English model, so none may be there; each item
+    reads exactly as Qt's Russian one with the Russian model, all of them, in their order."""
     english = read_text(history_menu, "eng")
     seen = [item for item in ENGLISH_ITEMS if re.search(r"\b" + r"\s+".join(item.split()) + r"\b", english)]
     assert not seen, (f"the history's context menu shows Qt's English items {', '.join(seen)}; "
                       f"tesseract's English model read: {english!r}")
-    russian = read_text(history_menu, "rus")
-    words = re.findall(r"\w+", russian)
-    found = [item for item in RUSSIAN_ITEMS if difflib.get_close_matches(item, words, n=1, cutoff=0.75)]
-    assert len(found) >= 5, (f"the history's context menu shows {len(found)} of Qt's {len(RUSSIAN_ITEMS)} "
-                             f"Russian items ({', '.join(found) or 'none'}); "
-                             f"tesseract's Russian model read: {russian!r}")
+    russian = read_items(history_menu)
+    assert russian == list(facts.HISTORY_MENU), (
+        f"the history's context menu reads {russian} (tesseract's Russian model, item by item: "
+        f"{os.path.dirname(history_menu)}/menu-item*.png), not Qt's Russian items {list(facts.HISTORY_MENU)}")
 
 
 def click_address(dialog, layout):

@@ -148,6 +148,14 @@ class Rect(NamedTuple):
         return "%dx%d at %d,%d" % (self.width, self.height, self.x, self.y)
 
 
+def centred(position, owner_size, size):
+    """Where the program puts a window of client size 'size' centred on its owner, whose frame lies
+    at 'position' with a client area of 'owner_size': the position plus half the difference of the
+    sizes, divided as C++ divides whole numbers, toward zero (kit::centredOn). Python's floor
+    division would put a window larger than its owner by an odd number of pixels one further out."""
+    return tuple(p + int((o - s) / 2) for p, o, s in zip(position, owner_size, size))
+
+
 def run(*command, check=False):
     return subprocess.run(command, capture_output=True, text=True, check=check).stdout
 

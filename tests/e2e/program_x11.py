@@ -80,8 +80,7 @@ def test_about_dialog_fits_its_texts_and_is_centred(calendar, about, layout):
     assert about.client[2:] == layout["FrmAbout"][2:], \
         f"the dialog is {about.client.width}x{about.client.height}, its texts need {layout['FrmAbout']}"
     main = calendar.frame
-    centred = (main.x + (calendar.client.width - about.client.width) // 2,
-               main.y + (calendar.client.height - about.client.height) // 2)
+    centred = driver.centred(main[:2], calendar.client[2:], about.client[2:])
     assert (about.frame.x, about.frame.y) == centred, f"the dialog's frame is {about.frame}, centred is {centred}"
 
 

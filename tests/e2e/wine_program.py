@@ -146,7 +146,7 @@ def test_the_about_dialog_is_centred(main, about):
     client, _ = main.placed()
     dialog, _ = about.placed()
     offset = (dialog.x - client.x, dialog.y - client.y)
-    centred = ((client.width - dialog.width) // 2, (client.height - dialog.height) // 2)
+    centred = driver.centred((0, 0), client[2:], dialog[2:])
     assert offset == centred, f"the {dialog.width}x{dialog.height} dialog lies at {offset} on the main window"
 
 

@@ -7,15 +7,17 @@
 #
 # For each architecture the static Qt for Windows comes from the cache, or else from a prepared
 # archive of it that build-qt.sh unpacks in seconds (seed-qt.sh says where the archives are). With
-# it the program and its archive are cross-built and checked: the 64-bit program is also run under
-# Wine (test-wine.sh), the 32-bit one gets the static checks only; then each is built twice more,
-# from two folders under other umasks, time zones, locales and clocks, and both builds must give
-# the same .exe and .zip, byte for byte (tests/reproducible.sh). This takes a few minutes.
+# it the program and its archive are cross-built and checked; each is built twice more, from two
+# folders under other umasks, time zones, locales and clocks, and both builds must give the same
+# .exe and .zip, byte for byte (tests/reproducible.sh); then each runs under Wine (test-wine.sh:
+# the 64-bit program under wine64, the 32-bit one under Debian's 32-bit Wine, through the same
+# checks). This takes a few minutes.
 # A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
 # reason, and with CI=true only where its entry's condition holds (the prepared archives made for
 # another cache key than the one this machine works out, since building Qt takes the better part
 # of an hour, more than a CI run may spend; a 32-bit program on a kernel that runs no 32-bit
-# code). Anything else left undone fails.
+# code, which test-wine.sh --arch i686 finds out and leaves unstarted itself, with status 77).
+# Anything else left undone fails.
 #
 # Exits 1 if a check failed or was left undone where no exception allows it, else 0.
 set -uo pipefail
@@ -72,7 +74,7 @@ for arch in x86_64 i686; do
     option=""
     [[ $arch == i686 ]] && option=" --arch i686"
     how="packaging/windows/build.sh$option"
-    [[ $arch == x86_64 ]] && how+=" && packaging/windows/test-wine.sh"
+    how+=" && packaging/windows/test-wine.sh$option"
     t=$SECONDS
     # The compilers first: the cache key is worked out from them.
     if ! bash "$here/../../scripts/deps.sh" "windows-$arch"; then
@@ -103,21 +105,19 @@ for arch in x86_64 i686; do
         failed "the Windows $arch program or archive did not rebuild byte for byte (tests/reproducible.sh)"
     fi
     rm -rf "$scratch"
-    if [[ $arch != x86_64 ]]; then
-        excepted wine32 "the Windows $arch program is not started under Wine"
-        continue
-    fi
 
-    if ! wine_available; then
+    if [[ $arch == x86_64 ]] && ! wine_available; then
         excepted wine64 "the Windows program under Wine: wine64 is neither installed nor installable here. To run it: packaging/windows/test-wine.sh"
         continue
     fi
     t=$SECONDS
-    if bash "$here/test-wine.sh"; then
-        passed "Windows program under Wine: passed ($(elapsed $t))"
-    else
-        failed "the Windows program under Wine (packaging/windows/test-wine.sh)"
-    fi
+    bash "$here/test-wine.sh" --arch "$arch"
+    case $? in
+        0) passed "Windows $arch program under Wine: passed ($(elapsed $t))" ;;
+        # Not started, as .ci/exceptions.sh allowed it there (wine32: a kernel without 32-bit code).
+        77) checks_undone=$((checks_undone + 1)) ;;
+        *) failed "the Windows $arch program under Wine (packaging/windows/test-wine.sh$option)" ;;
+    esac
 done
 
 say "done in $(elapsed $started): $((checks_passed + failures)) checks ran, $checks_passed passed," \

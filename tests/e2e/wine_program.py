@@ -88,9 +88,9 @@ def exe():
 def wine(display, exe):
     """A fresh Wine prefix of the program's architecture, without the prompts to install Wine's
     .NET and HTML engines; its server is ended after the file's tests."""
-    kind = machine(exe)
-    assert kind in WINES, f"{exe} is for machine type {kind:#x}, which no Wine here runs"
-    chosen = WINES[kind]
+    machine_type = machine(exe)
+    assert machine_type in WINES, f"{exe} is for machine type {machine_type:#x}, which no Wine here runs"
+    chosen = WINES[machine_type]
     if not os.access(chosen.loader, os.X_OK):
         pytest.skip(f"{chosen.loader} is not installed: {chosen.package}")
     folder = tempfile.mkdtemp(prefix="lunar-wine.")

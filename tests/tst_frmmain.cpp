@@ -320,29 +320,6 @@ private Q_SLOTS:
         QCOMPARE(list()->currentRow(), -1);
     }
 
-    void splitterRule_data()
-    {
-        QTest::addColumn<int>("requested");
-        QTest::addColumn<int>("available");
-        QTest::addColumn<int>("width");
-        QTest::newRow("unchanged") << 170 << 711 << 170;
-        QTest::newRow("smallest kept width") << 30 << 711 << 30;
-        QTest::newRow("just under the limit snaps") << 29 << 711 << 1;
-        QTest::newRow("zero snaps") << 0 << 711 << 1;
-        QTest::newRow("past the left edge snaps") << -80 << 711 << 1;
-        QTest::newRow("widest") << 681 << 711 << 681;
-        QTest::newRow("past the widest stops") << 5000 << 711 << 681;
-        QTest::newRow("window too narrow for both") << 40 << 50 << 1;
-    }
-
-    void splitterRule()
-    {
-        QFETCH(int, requested);
-        QFETCH(int, available);
-        QFETCH(int, width);
-        QCOMPARE(kit::Splitter::ruledWidth(requested, available), width);
-    }
-
     void splitterDrag_data()
     {
         QTest::addColumn<int>("dx");

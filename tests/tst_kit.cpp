@@ -1,15 +1,17 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
-// The kit's layout helpers on small windows of their own, used as a form uses them: which widgets
-// are the components a layout file declares, and in what order; designed sizes that grow from the
-// innermost component outwards, once for each font.
+// The kit's rules and layout helpers, on small windows of their own where they need one, used as a
+// form uses them: the width the splitter bar gives the column before it; which widgets are the
+// components a layout file declares, and in what order; designed sizes that grow from the innermost
+// component outwards, once for each font.
 
 #include "lunartest.h"
 
 #include "kit/components.h"
 #include "kit/desktoptext.h"
 #include "kit/layoutsize.h"
+#include "kit/splitter.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -61,6 +63,29 @@ private:
 
 private Q_SLOTS:
     void cleanup() { QApplication::setFont(m_systemFont); }
+
+    void splitterRule_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("width");
+        QTest::newRow("unchanged") << 170 << 711 << 170;
+        QTest::newRow("smallest kept width") << 30 << 711 << 30;
+        QTest::newRow("just under the limit snaps") << 29 << 711 << 1;
+        QTest::newRow("zero snaps") << 0 << 711 << 1;
+        QTest::newRow("past the left edge snaps") << -80 << 711 << 1;
+        QTest::newRow("widest") << 681 << 711 << 681;
+        QTest::newRow("past the widest stops") << 5000 << 711 << 681;
+        QTest::newRow("window too narrow for both") << 40 << 50 << 1;
+    }
+
+    void splitterRule()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, available);
+        QFETCH(int, width);
+        QCOMPARE(kit::Splitter::ruledWidth(requested, available), width);
+    }
 
     void declaredComponentsAreTheLayoutFilesOwn()
     {

@@ -7,6 +7,7 @@
 
 #include "kit/splitter.h"
 
+#include <QAccessible>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -488,6 +489,74 @@ private Q_SLOTS:
         }
         press(keys({Qt::Key_Return}));
         QCOMPARE(FrmMain->grab(place).toImage(), before);
+    }
+
+    void splitterForAssistiveTechnology_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("one") << 1 << 1 << u"1 пиксель"_s;
+        QTest::newRow("under 30 snaps") << 15 << 1 << u"1 пиксель"_s;
+        QTest::newRow("31") << 31 << 31 << u"31 пиксель"_s;
+        QTest::newRow("32") << 32 << 32 << u"32 пикселя"_s;
+        QTest::newRow("35") << 35 << 35 << u"35 пикселей"_s;
+        QTest::newRow("111") << 111 << 111 << u"111 пикселей"_s;
+        QTest::newRow("112") << 112 << 112 << u"112 пикселей"_s;
+        QTest::newRow("122") << 122 << 122 << u"122 пикселя"_s;
+        QTest::newRow("200") << 200 << 200 << u"200 пикселей"_s;
+        QTest::newRow("past the widest") << 5000 << 681 << u"681 пиксель"_s;
+    }
+
+    // What Qt's accessibility interface reports of the bar, which screen readers read (AT-SPI on
+    // Linux, UI Automation on Windows): a separator named for what it sets, the width as its value
+    // with the narrowest and widest the rule allows, spoken in its description; and a width set
+    // by assistive technology, as it is for switch access and voice control.
+    void splitterForAssistiveTechnology()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, width);
+        QFETCH(QString, description);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(splitter());
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Separator);
+        QCOMPARE(node->text(QAccessible::Name), lunartest::SplitterName);
+        QCOMPARE(node->text(QAccessible::Description), u"170 пикселей"_s);
+        QVERIFY(node->state().focusable);
+        QAccessibleValueInterface *value = node->valueInterface();
+        QVERIFY2(value, "the bar has no value for assistive technology");
+        QCOMPARE(value->currentValue().toInt(), lunartest::DayColumnWidth);
+        QCOMPARE(value->minimumValue().toInt(), 1);
+        QCOMPARE(value->maximumValue().toInt(), 681);
+
+        value->setCurrentValue(requested);
+        QCOMPARE(widget("Panel1")->width(), width);
+        QCOMPARE(value->currentValue().toInt(), width);
+        QCOMPARE(node->text(QAccessible::Description), description);
+    }
+
+    // Its value changes with each move, whatever makes it: keys, a drag, assistive technology.
+    // (The events that tell a screen reader so reach it only over a real bridge: the end-to-end
+    // tests check them.)
+    void splitterValueFollowsEveryMove()
+    {
+        QAccessibleValueInterface *value = QAccessible::queryAccessibleInterface(splitter())->valueInterface();
+        QVERIFY(value);
+        QList<int> values;
+        const auto read = [&] { values << value->currentValue().toInt(); };
+        list()->setFocus(Qt::TabFocusReason);
+        press(keys({Qt::Key_F8, Qt::Key_Right}));
+        read();
+        press(keys({Qt::Key_Right, Qt::Key_Escape}));
+        read();
+        dragSplitter(-40);
+        read();
+        value->setCurrentValue(1);
+        read();
+        // A column snapped to one pixel opens at 30 on the smallest step up.
+        value->setCurrentValue(2);
+        read();
+        QCOMPARE(values, QList<int>({180, 170, 130, 1, 30}));
     }
 
     void resizeKeepsDayColumn_data()

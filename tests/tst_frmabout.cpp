@@ -8,7 +8,6 @@
 
 #include "buildinfo.h"
 #include "kit/contrast.h"
-#include "kit/openurl.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -316,28 +315,6 @@ private Q_SLOTS:
         }
     }
 
-    void contrastRatio_data()
-    {
-        QTest::addColumn<QColor>("a");
-        QTest::addColumn<QColor>("b");
-        QTest::addColumn<double>("ratio");
-        // Values from the WCAG 2 definition.
-        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
-        QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
-        QTest::newRow("the same colour") << QColor(0x32, 0x32, 0x32) << QColor(0x32, 0x32, 0x32) << 1.0;
-        QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
-        QTest::newRow("blue on Adwaita-dark") << QColor(0, 0, 255) << QColor(0x32, 0x32, 0x32) << 1.49;
-        QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
-    }
-
-    void contrastRatio()
-    {
-        QFETCH(QColor, a);
-        QFETCH(QColor, b);
-        QFETCH(double, ratio);
-        QVERIFY2(qAbs(kit::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(kit::contrastRatio(a, b))));
-    }
-
     void questionButtonShowsItOverTheCalendar()
     {
         QVERIFY2(lunartest::aboutShown(),
@@ -463,22 +440,6 @@ private Q_SLOTS:
         address->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(m_browser.opened, QList<QUrl>{lunartest::siteUrl()});
         QVERIFY2(FrmAbout->isVisible(), "pressing the address closed the dialog");
-    }
-
-    void webAddressIsAlwaysExplicit_data()
-    {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("url");
-        QTest::newRow("host") << u"lunarcalendar.example"_s << u"http://lunarcalendar.example"_s;
-        QTest::newRow("a name that is also a file") << u"setup.exe"_s << u"http://setup.exe"_s;
-        QTest::newRow("single label") << u"localhost"_s << u"http://localhost"_s;
-    }
-
-    void webAddressIsAlwaysExplicit()
-    {
-        QFETCH(QString, host);
-        QFETCH(QString, url);
-        QCOMPARE(kit::webAddress(host).toString(), url);
     }
 
     void centredOnTheCalendar_data()

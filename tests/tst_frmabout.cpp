@@ -169,24 +169,15 @@ private Q_SLOTS:
         m_forms = lunartest::formsForDesktopText(desktop);
         QVERIFY(lunartest::shown(FrmAbout));
 
+        // That the texts show whole in these sizes, tst_looks checks in each desktop set-up's own fonts.
         auto *label = part<QLabel>("Label1");
         QCOMPARE(label->font().pixelSize(), title);
         QVERIFY(label->font().bold());
-        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
-        QVERIFY(label->height() >= label->fontMetrics().height());
-        // OK holds its caption, and is never smaller than designed.
+        // OK is never smaller than designed.
         auto *ok = part<QPushButton>("Button1");
-        const QSize caption = ok->fontMetrics().size(Qt::TextShowMnemonic, ok->text());
-        QVERIFY2(caption.width() < ok->width() && caption.height() < ok->height(),
-                 qPrintable(u"\"OK\" is %1x%2 in a %3x%4 button"_s.arg(caption.width())
-                                .arg(caption.height())
-                                .arg(ok->width())
-                                .arg(ok->height())));
         QVERIFY(ok->width() >= lunartest::OkSize.width() && ok->height() >= lunartest::OkSize.height());
         if (desktop <= lunartest::DesignedTextPixels)
             QCOMPARE(ok->size(), lunartest::OkSize);
-        QVERIFY(lunartest::historyInView());
-        QVERIFY(FrmAbout->rect().contains(ok->geometry()));
     }
 
     void fitsItsTexts_data()
@@ -209,6 +200,8 @@ private Q_SLOTS:
         // A font change is followed by a new size once every component has taken the font.
         QTRY_COMPARE(FrmAbout->size(), QLayout::closestAcceptableSize(FrmAbout, FrmAbout->size()));
 
+        // Laid out anew for a font changed while the program runs, at sizes no desktop set-up has
+        // (tst_looks checks the set-ups' fonts as the windows are created).
         auto *title = part<QLabel>("Label1");
         QVERIFY(FrmAbout->rect().contains(title->geometry()));
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
@@ -307,9 +300,9 @@ private Q_SLOTS:
         QApplication::setPalette(scheme);
         QTRY_COMPARE(FrmAbout->palette().color(QPalette::Window), background);
         const QColor address(ink(part("Label3")));
-        QVERIFY2(kit::contrastRatio(address, background) >= 4.5, qPrintable(address.name()));
+        QVERIFY2(kit::contrastRatio(address, background) >= lunartest::ReadableContrast, qPrintable(address.name()));
         if (designedBlue) {
-            QCOMPARE(address, QColor(0, 0, 255));
+            QCOMPARE(address, lunartest::AddressBlue);
         } else {
             QVERIFY2(address.blue() > address.red() && address.blue() > address.green(), qPrintable(address.name()));
         }

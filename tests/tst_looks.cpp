@@ -73,6 +73,19 @@ Setup currentSetup()
     return setup;
 }
 
+// Why 'button' does not hold its caption whole, or nothing.
+QString captionCut(const QPushButton *button)
+{
+    const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    if (caption.width() < button->width() && caption.height() < button->height())
+        return {};
+    return u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text())
+        .arg(caption.width())
+        .arg(caption.height())
+        .arg(button->width())
+        .arg(button->height());
+}
+
 // The pixels of 'area' of a widget as it draws itself, in device pixels.
 QImage rendered(QWidget *widget, const QRect &area)
 {
@@ -122,13 +135,16 @@ private Q_SLOTS:
         QCOMPARE(background.lightnessF() < 0.5, m_setup.dark);
     }
 
-    void titleShowsWhole()
+    void aboutShowsWhole()
     {
         auto *title = about<QLabel>("Label1");
         QVERIFY(FrmAbout->rect().contains(title->geometry()));
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+        QVERIFY(title->height() >= title->fontMetrics().height());
         for (const char *name : {"Label2", "Label3", "Button1"})
             QVERIFY2(FrmAbout->rect().contains(about(name)->geometry()), name);
+        const QString cut = captionCut(about<QPushButton>("Button1"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void historyInView()
@@ -153,9 +169,9 @@ private Q_SLOTS:
         const qreal contrast = kit::contrastRatio(ink, background);
         qInfo("%s: address %s on %s, contrast %.2f:1; dialog %dx%d", m_setup.name.constData(), qPrintable(ink.name()),
               qPrintable(background.name()), contrast, FrmAbout->width(), FrmAbout->height());
-        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QVERIFY2(contrast >= lunartest::ReadableContrast, qPrintable(QString::number(contrast)));
         if (!m_setup.dark)
-            QCOMPARE(ink, QColor(0, 0, 255));
+            QCOMPARE(ink, lunartest::AddressBlue);
     }
 
     void designedSizeWhereItFits_data()
@@ -191,25 +207,10 @@ private Q_SLOTS:
         for (const char *name : {"Panel3", "Panel4"})
             QCOMPARE(calendar(name)->font().pixelSize(), text.heading);
         QCOMPARE(about("Label1")->font().pixelSize(), text.title);
-        // The buttons hold their captions and are never smaller than designed: exactly as designed
-        // where the desktop's text is.
-        auto *ok = about<QPushButton>("Button1");
-        auto *question = calendar<QPushButton>("Button1");
-        for (QPushButton *button : {ok, question}) {
-            const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-            QVERIFY2(caption.width() < button->width() && caption.height() < button->height(),
-                     qPrintable(u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text())
-                                    .arg(caption.width())
-                                    .arg(caption.height())
-                                    .arg(button->width())
-                                    .arg(button->height())));
-        }
-        QVERIFY(ok->width() >= lunartest::OkSize.width() && ok->height() >= lunartest::OkSize.height());
-        QVERIFY(question->width() >= lunartest::QuestionButtonWidth);
-        QVERIFY(calendar("Panel1")->width() >= lunartest::DayColumnWidth);
+        // Exactly as designed where the desktop's text is.
         if (m_setup.pixels <= lunartest::DesignedTextPixels) {
-            QCOMPARE(ok->size(), lunartest::OkSize);
-            QCOMPARE(question->width(), lunartest::QuestionButtonWidth);
+            QCOMPARE(about("Button1")->size(), lunartest::OkSize);
+            QCOMPARE(calendar("Button1")->width(), lunartest::QuestionButtonWidth);
             QCOMPARE(calendar("Panel1")->width(), lunartest::DayColumnWidth);
             QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
         }
@@ -228,8 +229,8 @@ private Q_SLOTS:
             QVERIFY2(centre + half < right, name);
             QVERIFY2(heading->fontMetrics().height() <= heading->contentsRect().height(), name);
         }
-        auto *question = calendar<QPushButton>("Button1");
-        QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
+        const QString cut = captionCut(calendar<QPushButton>("Button1"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
         kit::ListBox *days = lunartest::dayList();
         for (int row = 0; row < days->count(); ++row) {

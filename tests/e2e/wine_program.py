@@ -219,7 +219,8 @@ def history_menu(about, layout, exe, scratch):
             raise driver.NotFound("no window of the program opened within 5 s of a right click on the history; "
                                   "its windows: %s" % driver.listing(sorted(program_windows(exe))))
         menu = driver.Window(opened.pop())
-        area = driver.on_screen(driver.steady(menu.geometry))
+        assert driver.wait_until(menu.viewable, 5), f"the menu's window {menu} was never shown"
+        area = driver.on_screen(menu.geometry())
         path = drawn_picture(area, screen_before, scratch)
         assert path, f"the history's context menu ({area}) showed nothing steady within 5 s"
         driver.screenshot(os.path.join(scratch, "screen-menu.png"))

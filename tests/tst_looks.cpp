@@ -176,8 +176,6 @@ private Q_SLOTS:
 
     void designedSizeWhereItFits_data()
     {
-        if (!m_setup.designedSize)
-            QSKIP("the texts need more room than designed in this set-up");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("designed");
         QTest::newRow("Button1") << u"Button1"_s << QRect(QPoint(122, 208), lunartest::OkSize);
@@ -191,8 +189,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QRect, designed);
-        QCOMPARE(FrmAbout->size(), lunartest::AboutSize);
         QWidget *part = about(name.toLatin1().constData());
+        if (!m_setup.designedSize) {
+            // The texts need more room than designed here: the dialog has grown, and nothing in it
+            // is smaller than designed (a label as wide as its text, so only its height counts).
+            const QSize grown = FrmAbout->size();
+            QVERIFY2(grown != lunartest::AboutSize && grown.expandedTo(lunartest::AboutSize) == grown,
+                     qPrintable(u"the dialog is %1x%2"_s.arg(grown.width()).arg(grown.height())));
+            QVERIFY2(part->height() >= designed.height()
+                         && (qobject_cast<QLabel *>(part) || part->width() >= designed.width()),
+                     qPrintable(u"%1 is %2x%3"_s.arg(name).arg(part->width()).arg(part->height())));
+            return;
+        }
+        QCOMPARE(FrmAbout->size(), lunartest::AboutSize);
         QCOMPARE(part->pos(), designed.topLeft());
         // Labels are as wide as their text; everything else keeps its designed size.
         if (qobject_cast<QLabel *>(part))

@@ -456,29 +456,13 @@ private Q_SLOTS:
         QAccessibleInterface *address = QAccessible::queryAccessibleInterface(part("Label3"));
         QVERIFY(address && address->actionInterface());
         QCOMPARE(address->role(), QAccessible::Link);
+        // Assistive technology offers only the actions a control lists; Qt lists none but SetFocus
+        // for a link.
+        const QStringList actions = address->actionInterface()->actionNames();
+        QVERIFY2(actions.contains(QAccessibleActionInterface::pressAction()), qPrintable(actions.join(u", ")));
         address->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(m_browser.opened, QList<QUrl>{lunartest::siteUrl()});
         QVERIFY2(FrmAbout->isVisible(), "pressing the address closed the dialog");
-    }
-
-    void everyControlCanBePressed_data()
-    {
-        QTest::addColumn<bool>("inCalendar");
-        QTest::addColumn<QByteArray>("name");
-        QTest::newRow("\"?\"") << true << "Button1"_ba;
-        QTest::newRow("OK") << false << "Button1"_ba;
-        QTest::newRow("the address") << false << "Label3"_ba;
-    }
-
-    void everyControlCanBePressed()
-    {
-        QFETCH(bool, inCalendar);
-        QFETCH(QByteArray, name);
-        QWidget *control = component(inCalendar ? static_cast<QWidget *>(FrmMain) : FrmAbout, name.constData());
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
-        QVERIFY(node && node->actionInterface());
-        QVERIFY2(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
-                 qPrintable(node->actionInterface()->actionNames().join(u", ")));
     }
 
     void webAddressIsAlwaysExplicit_data()

@@ -97,6 +97,11 @@ reading=$?
 LUNAR_UIA_OUTPUT=$out/uia.txt LUNAR_SITE=$site PYTHONDONTWRITEBYTECODE=1 \
     /usr/bin/python3 -m pytest "$root/tests/e2e/windows_uia.py" | tee "$out/pytest.log"
 compared=${PIPESTATUS[0]}
+# The last line: the days heard, and what did not match (pytest -ra's FAILED and ERROR lines).
 heard=$(grep -c '::test_a_day_moved_to_is_heard\[day [0-9]*\] PASSED' "$out/pytest.log")
-echo "$heard of 31 days heard"
+missed=$(sed -n 's/^\(FAILED\|ERROR\) [^:]*::test_a_day_moved_to_is_heard\[\(day [0-9]*\)\].*/\2/p' "$out/pytest.log" |
+    paste -sd, | sed 's/,/, /g')
+others=$(sed -n 's/^\(FAILED\|ERROR\) [^:]*::\(test_[a-z_]*\)\( - .*\)\?$/\2/p' "$out/pytest.log" |
+    grep -vx test_a_day_moved_to_is_heard | sort -u | paste -sd, | sed 's/,/, /g')
+echo "$heard of 31 days heard${missed:+ (not $missed)}${others:+; failed: $others}"
 ((reading == 0 && compared == 0))

@@ -37,7 +37,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -221,8 +220,8 @@ std::string controlType(IUIAutomationElement *element)
 }
 
 // What a screen reader says of a focused text box beyond its name: its text. Wine 10: the Value
-// property gives E_NOTIMPL, as do the LegacyIAccessible ones, and the Text pattern is a stub
-// (below); the line shows what came back, for a later Wine.
+// property gives E_NOTIMPL, as do the LegacyIAccessible ones, and the Text pattern cannot be had
+// (patterns are stubs, see run()); the line shows what came back, for a later Wine.
 std::string value(IUIAutomationElement *element)
 {
     return text(element, UIA_ValueValuePropertyId);
@@ -284,9 +283,7 @@ public:
             {"focus", heard.type, heard.name, heard.automationId, heard.description, heard.value, heard.parent});
         {
             std::lock_guard lock(m_mutex);
-            m_heard.push_back(std::move(heard));
-            sender->AddRef();
-            m_last = Com<IUIAutomationElement>(sender);
+            m_types.push_back(std::move(heard.type));
         }
         m_arrived.notify_all();
         return S_OK;
@@ -295,7 +292,7 @@ public:
     std::size_t count()
     {
         std::lock_guard lock(m_mutex);
-        return m_heard.size();
+        return m_types.size();
     }
 
     // Waits until an event after the first 'since' is on an element of this control type ("" for
@@ -304,18 +301,12 @@ public:
     {
         std::unique_lock lock(m_mutex);
         return m_arrived.wait_for(lock, limit, [&] {
-            for (std::size_t i = since; i < m_heard.size(); ++i) {
-                if (type.empty() || m_heard[i].type == type)
+            for (std::size_t i = since; i < m_types.size(); ++i) {
+                if (type.empty() || m_types[i] == type)
                     return true;
             }
             return false;
         });
-    }
-
-    Com<IUIAutomationElement> last()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_last;
     }
 
 private:
@@ -323,8 +314,7 @@ private:
     Output &m_output;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::deque<Heard> m_heard;
-    Com<IUIAutomationElement> m_last;
+    std::vector<std::string> m_types; // of the elements focused, in order
 };
 
 void press(WORD key, std::string_view name, Output &output)

@@ -31,6 +31,10 @@ FIELDS = {
     "end": ("status",),
 }
 
+# The reader's reviews of the windows, in words.
+REVIEWS = {"main": "the calendar's window", "main-end": "the calendar's window with day 31 chosen",
+           "about": "the About dialog"}
+
 # What Wine 10 gives for a text box's Value property: E_NOTIMPL (a stub). A later Wine that gives
 # the text makes the history's test read it.
 NOT_IMPLEMENTED = "<0x80004001>"
@@ -84,8 +88,9 @@ class Reading:
 
     def window(self, review):
         if review not in self.windows:
-            raise NotFound("the reader reviewed no window %r; it reviewed: %s; its notes: %s"
-                           % (review, listing(self.windows), listing(self.notes)))
+            raise NotFound("the reader did not review %s; it reviewed: %s; its notes: %s"
+                           % (REVIEWS[review], listing(REVIEWS.get(r, r) for r in self.windows),
+                              listing(self.notes)))
         return self.windows[review]
 
     def review(self, review):
@@ -96,9 +101,9 @@ class Reading:
         """The first element of a review with this control type and name."""
         found = next((e for e in self.review(review) if e.type == type and e.name == name), None)
         if found is None:
-            raise NotFound("no %s named %r in the review %r; its %ss: %s"
-                           % (type, name, review, type, listing(described(e) for e in self.review(review)
-                                                               if e.type == type)))
+            raise NotFound("no %s named %r in %s; its %ss: %s"
+                           % (type, name, REVIEWS[review], type, listing(described(e) for e in self.review(review)
+                                                                        if e.type == type)))
         return found
 
     def children(self, review, parent):

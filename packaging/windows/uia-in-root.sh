@@ -12,7 +12,7 @@
 set -uo pipefail
 
 program=$1
-cd /mnt
+cd /mnt || exit 1
 say() { printf '[uia in the Wine 10 root] %s\n' "$*"; }
 export WINEPREFIX=/tmp/prefix WINEDEBUG=-all WINEARCH=win64
 

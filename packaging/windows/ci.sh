@@ -118,6 +118,17 @@ for arch in x86_64 i686; do
     else
         failed "the Windows program under Wine (packaging/windows/test-wine.sh)"
     fi
+
+    # What a Windows screen reader gets, through UI Automation under Wine 10 (a Debian 13 root).
+    # test-uia.sh's last line counts the days heard, or says why it cannot run here.
+    t=$SECONDS uia=$(mktemp)
+    bash "$here/test-uia.sh" 2>&1 | tee "$uia"
+    case ${PIPESTATUS[0]} in
+        0) passed "Windows screen reader (UI Automation, Wine 10): passed, $(tail -n 1 "$uia") ($(elapsed $t))" ;;
+        3) excepted windows_uia "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia"). To run it: sudo packaging/windows/test-uia.sh" ;;
+        *) failed "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia") (packaging/windows/test-uia.sh)" ;;
+    esac
+    rm -f "$uia"
 done
 
 say "done in $(elapsed $started): $((checks_passed + failures)) checks ran, $checks_passed passed," \

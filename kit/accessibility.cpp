@@ -42,16 +42,18 @@ public:
     }
 };
 
-// The bar between two columns reads as a separator whose value is the width of the column it
-// resizes, as WAI-ARIA's window splitter does, and which assistive technology can set. It takes
-// the focus only through F8, so Qt alone would not call it focusable.
+// The bar between two columns reads as a split pane whose value is the width of the column it
+// resizes, and which assistive technology can set: what GTK's panes give a screen reader when F8
+// focuses them. (As a separator, WAI-ARIA's window splitter, Orca 43 says only "separator" at each
+// move, never the new width.) It takes the focus only through F8, so Qt alone would not call it
+// focusable.
 class SplitterAccessible
     : public QAccessibleWidget
     , public QAccessibleValueInterface
 {
 public:
     explicit SplitterAccessible(Splitter *bar)
-        : QAccessibleWidget(bar, QAccessible::Separator)
+        : QAccessibleWidget(bar, QAccessible::Splitter)
     {
     }
 

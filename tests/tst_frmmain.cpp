@@ -503,7 +503,7 @@ private Q_SLOTS:
     }
 
     // What Qt's accessibility interface reports of the bar, which screen readers read (AT-SPI on
-    // Linux, UI Automation on Windows): a separator named for what it sets, the width as its value
+    // Linux, UI Automation on Windows): a split pane named for what it sets, the width as its value
     // with the narrowest and widest the rule allows, spoken in its description; and a width set
     // by assistive technology, as it is for switch access and voice control.
     void splitterForAssistiveTechnology()
@@ -513,7 +513,7 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(splitter());
         QVERIFY(node);
-        QCOMPARE(node->role(), QAccessible::Separator);
+        QCOMPARE(node->role(), QAccessible::Splitter);
         QCOMPARE(node->text(QAccessible::Name), lunartest::SplitterName);
         QCOMPARE(node->text(QAccessible::Description), u"170 пикселей"_s);
         QVERIFY(node->state().focusable);

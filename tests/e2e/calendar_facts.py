@@ -29,6 +29,9 @@ ADDRESS_DESCRIPTION = "Сайт программы, открывается в б
 SPLITTER_STEP = 10
 SPLITTER_NARROWEST = 1
 SPLITTER_SNAP_LIMIT = 30
+# The day column's designed width, which it has at the start where the desktop's text fits it (the
+# qt and gnome set-ups).
+DAY_COLUMN_WIDTH = 170
 
 # The calendar's frame's designed top-left corner on the screen, and its client area's size.
 DESIGNED_FRAME = (268, 195)

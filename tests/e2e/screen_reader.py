@@ -78,14 +78,15 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
 
 
 def test_the_column_bar_is_spoken_by_its_name_and_width(screen_reader, calendar):
-    """F8 brings the focus to the bar between the columns, which is spoken by its name and its width
-    in pixels; a move is heard (Orca 43 says no more than "separator" for a separator whose value
-    changes); Enter brings the focus back to the list, which Orca says."""
+    """F8 brings the focus to the bar between the columns, which is spoken by its name, as a split
+    pane, and its width in pixels; a move is heard as the new width; Enter brings the focus back to
+    the list, which Orca says."""
     mark = screen_reader.mark()
     driver.keys("F8")
-    said = screen_reader.wait_for("separator " + facts.SPLITTER_NAME, "пиксел", since=mark, when="F8")
+    start = facts.DAY_COLUMN_WIDTH
+    said = screen_reader.wait_for(f"{facts.SPLITTER_NAME} split pane {start}", "пиксел", since=mark, when="F8")
     driver.keys("Right")
-    said = screen_reader.wait_for("separator", since=said, when="Right on the bar")
+    said = screen_reader.wait_for(str(start + facts.SPLITTER_STEP), since=said, when="Right on the bar")
     driver.keys("Return")
     screen_reader.wait_for(facts.DAY_LIST, "List with 31 items", since=said, when="Enter on the bar")
 

@@ -5,7 +5,7 @@
 real keys through the X server: F8 brings the focus to it, which shows on the bar; Right and Left
 move it, Home and End take it to the narrowest and the widest day column; Enter keeps the place and
 Escape puts it back, both giving the focus back to the list. Over AT-SPI, what a screen reader
-reads of it: a separator with the day column's width as its value, which follows the keys, each
+reads of it: a split pane with the day column's width as its value, which follows the keys, each
 move announced. The widths are read from AT-SPI's extents and the X server, never from a font;
 pictures of the bar, before and with the focus, are left in the scratch folder."""
 
@@ -45,7 +45,7 @@ def calendar(announced, program, app):
     days = window.find("list", facts.DAY_LIST)
     assert driver.wait_until(days.focused), "the calendar did not start with the focus in its day list"
     main.activate()
-    bar = window.find("separator", facts.SPLITTER_NAME)
+    bar = window.find("split pane", facts.SPLITTER_NAME)
 
     def advice_column():
         area, place = extents(window), extents(bar)
@@ -100,7 +100,7 @@ def test_keys_move_the_bar_and_give_the_focus_back(calendar, scratch):
     assert driver.wait_until(calendar.days.focused), "Escape after End did not give the focus back to the day list"
 
 
-def test_the_bar_reads_as_a_separator_whose_value_follows_the_keys(calendar, announced):
+def test_the_bar_reads_as_a_split_pane_whose_value_follows_the_keys(calendar, announced):
     assert calendar.bar.node.getState().contains(driver.pyatspi.STATE_FOCUSABLE), \
         "the bar does not tell assistive technology that it can take the focus"
     start = calendar.day_column()

@@ -82,7 +82,25 @@ holds_windows_qt_key() { # ARCH
         { echo "SHA256SUMS in $archives lists no archive for $arch"; return 1; }
 }
 
-entries=(wine32 windows_qt_key)
+reason_windows_uia() {
+    echo "the Windows program's UI Automation, what a Windows screen reader gets, is not read:" \
+        "that needs Wine 10 in a Debian 13 root (packaging/windows/wine10-root.sh), which only root" \
+        "can make and enter (mmdebstrap, chroot and namespaces), from the Debian archive the first time"
+}
+condition_windows_uia() {
+    echo "the check runs without root, or the kernel lets it make no namespaces, or no Wine 10 root" \
+        "is made here and the Debian archive is out of reach"
+}
+holds_windows_uia() {
+    local said status
+    said=$(bash "$root/packaging/windows/wine10-root.sh" --check 2>&1)
+    status=$?
+    ((status == 3)) && return 0
+    ((status == 0)) && echo "the Wine 10 root can be made and entered here" || echo "wine10-root.sh --check failed: $said"
+    return 1
+}
+
+entries=(wine32 windows_qt_key windows_uia)
 
 # --- the command -----------------------------------------------------------------------------
 

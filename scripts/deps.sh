@@ -25,6 +25,8 @@
 #   windows-i686    the same for 32-bit Windows
 #   wine            running the 64-bit Windows program under Wine (packaging/windows/test-wine.sh)
 #   wine32          the same for the 32-bit program, beyond wine: 32-bit Wine from Debian's i386
+#   wine10-root     making the Debian 13 root with Wine 10 (packaging/windows/wine10-root.sh)
+#   uia             the UI Automation test, beyond windows-x86_64 (packaging/windows/test-uia.sh)
 #
 # A package may be named with its architecture (wine32:i386). When one is of an architecture dpkg
 # does not install yet, deps.sh adds it (dpkg --add-architecture), says so, and installs from it.

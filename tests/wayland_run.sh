@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # Runs a command as the only client of a private headless weston compositor and returns its
-# status: the Wayland tests, tests/e2e/wayland_program.py (the real program, followed through its
-# protocol log) and wayland_tst (the windows checked from inside the process).
+# status: the Wayland test, tests/e2e/wayland_program.py (the real program, followed through its
+# protocol log).
 #
 #   bash tests/wayland_run.sh SCRATCH_DIR COMMAND [ARGS...]
 #

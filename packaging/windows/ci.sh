@@ -11,7 +11,8 @@
 # folders under other umasks, time zones, locales and clocks, and both builds must give the same
 # .exe and .zip, byte for byte (tests/reproducible.sh); then each runs under Wine (test-wine.sh:
 # the 64-bit program under wine64, the 32-bit one under Debian's 32-bit Wine, through the same
-# checks). This takes a few minutes.
+# checks), and the 64-bit one is read through UI Automation under Wine 10 (test-uia.sh). This takes
+# a few minutes.
 # A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
 # reason, and with CI=true only where its entry's condition holds (the prepared archives made for
 # another cache key than the one this machine works out, since building Qt takes the better part
@@ -118,6 +119,18 @@ for arch in x86_64 i686; do
         77) checks_undone=$((checks_undone + 1)) ;;
         *) failed "the Windows $arch program under Wine (packaging/windows/test-wine.sh$option)" ;;
     esac
+    [[ $arch == x86_64 ]] || continue
+
+    # What a Windows screen reader gets, through UI Automation under Wine 10 (a Debian 13 root).
+    # test-uia.sh's last line counts the days heard, or says why it cannot run here.
+    t=$SECONDS uia=$(mktemp)
+    bash "$here/test-uia.sh" 2>&1 | tee "$uia"
+    case ${PIPESTATUS[0]} in
+        0) passed "Windows screen reader (UI Automation, Wine 10): passed, $(tail -n 1 "$uia") ($(elapsed $t))" ;;
+        3) excepted windows_uia "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia"). To run it: sudo packaging/windows/test-uia.sh" ;;
+        *) failed "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia") (packaging/windows/test-uia.sh)" ;;
+    esac
+    rm -f "$uia"
 done
 
 say "done in $(elapsed $started): $((checks_passed + failures)) checks ran, $checks_passed passed," \

@@ -302,7 +302,7 @@ def test_the_program_is_in_the_users_programs_folder(installed, package):
     assert not differing, "installed files differ from the zip's: %s" % differing
 
 
-def test_the_start_menu_shortcut_starts_the_program(installed):
+def test_the_start_menu_shortcut_points_at_the_program(installed):
     path = shortcut_path(installed)
     menu = os.path.dirname(path)
     assert os.path.isfile(path), "no %s in the Start menu; it holds %s" % (os.path.basename(path), os.listdir(menu))

@@ -97,9 +97,15 @@ for arch in x86_64 i686; do
     fi
     t=$SECONDS
     if bash "$here/test-wine.sh"; then
-        say "Windows program under Wine: passed ($(elapsed $t))"
+        say "Windows program and installer under Wine: passed ($(elapsed $t))"
     else
-        failed "the Windows program under Wine (packaging/windows/test-wine.sh)"
+        failed "the Windows program or installer under Wine (packaging/windows/test-wine.sh)"
+    fi
+    t=$SECONDS
+    if bash "$here/test-signing.sh"; then
+        say "Windows program and installer signed with a throwaway key: passed ($(elapsed $t))"
+    else
+        failed "signing the Windows program and installer (packaging/windows/test-signing.sh)"
     fi
 done
 

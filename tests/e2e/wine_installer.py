@@ -392,12 +392,16 @@ def test_the_installed_program_starts_through_the_shortcut(started, start, layou
 
 def test_the_same_package_again_repairs(installed, package):
     exe = os.path.join(install_folder(installed), "lunar-calendar.exe")
+    sources = os.path.join(install_folder(installed), "SOURCES.txt")
     os.remove(exe)
     os.remove(shortcut_path(installed))
+    with open(sources, "w") as f:
+        f.write("changed by the user\n")
     status = installed.msiexec("/i", package.path)
     assert status == 0, "installing the same package again ended with status %d" % status
     assert os.path.isfile(exe) and same_bytes(exe, package.files["lunar-calendar.exe"]), \
         "installing the same package again did not bring back the deleted program"
+    assert same_bytes(sources, package.files["SOURCES.txt"]), "installing the same package again left a changed file"
     assert os.path.isfile(shortcut_path(installed)), "installing the same package again did not bring back the shortcut"
 
 

@@ -239,9 +239,9 @@ def define_options(defines, **more):
 
 def load_facts(path):
     """The tests' expected facts (tests/e2e/calendar_facts.py), written out by hand."""
-    spec = importlib.util.spec_from_file_location("calendar_facts", path)
-    facts = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(facts)
+    where = importlib.util.spec_from_file_location("calendar_facts", path)
+    facts = importlib.util.module_from_spec(where)
+    where.loader.exec_module(facts)
     return facts
 
 

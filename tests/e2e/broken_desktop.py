@@ -281,7 +281,9 @@ def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, s
         try:
             found = driver.read_calendar_elsewhere(bus.accessibility_address, program, 5)
         except driver.NotFound as missing:
-            pytest.fail(f"{case}: a screen reader does not reach the calendar: {missing}; the program said: "
+            found = missing
+        if isinstance(found, driver.NotFound):
+            pytest.fail(f"{case}: a screen reader does not reach the calendar: {found}; the program said: "
                         f"{said(log).strip() or 'nothing'}", pytrace=False)
         assert f"frame {facts.TITLE!r}" in found["windows"], \
             f"{case}: a screen reader finds no window titled {facts.TITLE!r}, only {found['windows']}"

@@ -24,6 +24,8 @@
 #   windows-x86_64  the Windows program and its static Qt (packaging/windows/build.sh)
 #   windows-i686    the same for 32-bit Windows
 #   wine            running the 64-bit Windows program under Wine (packaging/windows/test-wine.sh)
+#   wine10-root     making the Debian 13 root with Wine 10 (packaging/windows/wine10-root.sh)
+#   uia             the UI Automation test, beyond windows-x86_64 (packaging/windows/test-uia.sh)
 #
 # Exits 2 on an unknown purpose or option.
 set -euo pipefail

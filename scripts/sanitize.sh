@@ -15,4 +15,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 BUILD_DIR=${BUILD_DIR:-$root/build-asan} CMAKE_ARGS="-DLUNAR_SANITIZE=ON ${CMAKE_ARGS:-}" \
-    exec bash "$root/scripts/test.sh" "$@"
+    LUNAR_TEST_RUN=${LUNAR_TEST_RUN:-sanitizers} exec bash "$root/scripts/test.sh" "$@"

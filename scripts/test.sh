@@ -5,6 +5,8 @@
 # Installs what is missing, builds the program and its tests, and runs every test: the offscreen
 # ones and those that drive the program in a real X11 window under Xvfb.
 # Extra arguments go to ctest (e.g. scripts/test.sh -R frmmain).
+# It ends with a line counting the tests that ran, passed, failed and did not run, naming the last
+# with their reasons (scripts/test-results.py). With CI=true a test that did not run fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -18,5 +20,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithD
     -DLUNAR_BUILD_TESTS=ON -DLUNAR_WARNINGS_AS_ERRORS="$werror" ${CMAKE_ARGS:-}
 cmake --build "$build"
 
+results=$build/test-results.xml
+rm -f "$results"
+status=0
 bash "$root/scripts/with-display.sh" \
-    ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+    ctest --test-dir "$build" --output-on-failure --timeout 300 --output-junit "$results" "$@" || status=$?
+if [[ -f $results ]]; then
+    /usr/bin/python3 "$root/scripts/test-results.py" "$results" "${LUNAR_TEST_RUN:-suite}" || status=${status/#0/1}
+fi
+exit "$status"

@@ -44,13 +44,23 @@ exec {fd}>&-
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 
+# The window manager is up once it names its check window on the root window; the tests need it
+# (frames, focus, Alt+F4), so a display without it is no display for them.
 if [[ ${NO_WINDOW_MANAGER:-0} != 1 ]]; then
     openbox --config-file "$here/openbox-rc.xml" >"$scratch/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
+    wm_up=0 deadline=$((SECONDS + 10))
+    while ((SECONDS < deadline)); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then wm_up=1; break; fi
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.05
     done
+    if [[ $wm_up != 1 ]]; then
+        kill -0 "$wm_pid" 2>/dev/null && how="did not come up within 10 s" || how="ended before it came up"
+        echo "with-display: the window manager openbox $how on display $DISPLAY; its output:" >&2
+        cat "$scratch/openbox.log" >&2
+        exit 1
+    fi
 fi
 
 export XDG_RUNTIME_DIR="$scratch/runtime"

@@ -5,12 +5,14 @@
 
 // What the Qt tests expect of the program, written out by hand once for all of them: the advice of
 // each day of March 2011, the calendar's title and the windows' designed sizes, the About dialog's
-// version and history and the address it hands to the browser, and the character heights the
-// windows' texts take on desktops of several text sizes. None of it is read from the program's own
-// tables: a test that compared the program with a copy of itself could not fail.
+// version and history, its address's colour and the address it hands to the browser, and the
+// character heights the windows' texts take on desktops of several text sizes. None of it is read
+// from the program's own tables: a test that compared the program with a copy of itself could not
+// fail.
 
 #include "buildinfo.h"
 
+#include <QColor>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -88,6 +90,11 @@ inline const QStringList History = {
     QStringLiteral("1.001 (03.02.2011) - Улучшен интерфейс"),
     QStringLiteral("1.000 (30.01.2011) - Первый публичный релиз"),
 };
+
+// The About dialog's web address is drawn pure blue, as designed, on any background where that
+// reaches the contrast that WCAG's AA level asks of text; elsewhere a blue that does.
+inline const QColor AddressBlue(0, 0, 255);
+inline constexpr qreal ReadableContrast = 4.5;
 
 // What the browser is asked to open when the user follows the About dialog's address: the site the
 // program is built with, always as a web address.

@@ -192,8 +192,6 @@ inline const char *missingDisplay()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
         return "no X display (run the tests through scripts/with-display.sh)";
-    if (platform == "wayland" && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return "no Wayland compositor (tests/wayland_run.sh runs this test inside weston)";
     return nullptr;
 }
 

@@ -8,7 +8,6 @@
 
 #include "buildinfo.h"
 #include "kit/contrast.h"
-#include "kit/openurl.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -170,24 +169,15 @@ private Q_SLOTS:
         m_forms = lunartest::formsForDesktopText(desktop);
         QVERIFY(lunartest::shown(FrmAbout));
 
+        // That the texts show whole in these sizes, tst_looks checks in each desktop set-up's own fonts.
         auto *label = part<QLabel>("Label1");
         QCOMPARE(label->font().pixelSize(), title);
         QVERIFY(label->font().bold());
-        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
-        QVERIFY(label->height() >= label->fontMetrics().height());
-        // OK holds its caption, and is never smaller than designed.
+        // OK is never smaller than designed.
         auto *ok = part<QPushButton>("Button1");
-        const QSize caption = ok->fontMetrics().size(Qt::TextShowMnemonic, ok->text());
-        QVERIFY2(caption.width() < ok->width() && caption.height() < ok->height(),
-                 qPrintable(u"\"OK\" is %1x%2 in a %3x%4 button"_s.arg(caption.width())
-                                .arg(caption.height())
-                                .arg(ok->width())
-                                .arg(ok->height())));
         QVERIFY(ok->width() >= lunartest::OkSize.width() && ok->height() >= lunartest::OkSize.height());
         if (desktop <= lunartest::DesignedTextPixels)
             QCOMPARE(ok->size(), lunartest::OkSize);
-        QVERIFY(lunartest::historyInView());
-        QVERIFY(FrmAbout->rect().contains(ok->geometry()));
     }
 
     void fitsItsTexts_data()
@@ -210,6 +200,8 @@ private Q_SLOTS:
         // A font change is followed by a new size once every component has taken the font.
         QTRY_COMPARE(FrmAbout->size(), QLayout::closestAcceptableSize(FrmAbout, FrmAbout->size()));
 
+        // Laid out anew for a font changed while the program runs, at sizes no desktop set-up has
+        // (tst_looks checks the set-ups' fonts as the windows are created).
         auto *title = part<QLabel>("Label1");
         QVERIFY(FrmAbout->rect().contains(title->geometry()));
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
@@ -308,34 +300,12 @@ private Q_SLOTS:
         QApplication::setPalette(scheme);
         QTRY_COMPARE(FrmAbout->palette().color(QPalette::Window), background);
         const QColor address(ink(part("Label3")));
-        QVERIFY2(kit::contrastRatio(address, background) >= 4.5, qPrintable(address.name()));
+        QVERIFY2(kit::contrastRatio(address, background) >= lunartest::ReadableContrast, qPrintable(address.name()));
         if (designedBlue) {
-            QCOMPARE(address, QColor(0, 0, 255));
+            QCOMPARE(address, lunartest::AddressBlue);
         } else {
             QVERIFY2(address.blue() > address.red() && address.blue() > address.green(), qPrintable(address.name()));
         }
-    }
-
-    void contrastRatio_data()
-    {
-        QTest::addColumn<QColor>("a");
-        QTest::addColumn<QColor>("b");
-        QTest::addColumn<double>("ratio");
-        // Values from the WCAG 2 definition.
-        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
-        QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
-        QTest::newRow("the same colour") << QColor(0x32, 0x32, 0x32) << QColor(0x32, 0x32, 0x32) << 1.0;
-        QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
-        QTest::newRow("blue on Adwaita-dark") << QColor(0, 0, 255) << QColor(0x32, 0x32, 0x32) << 1.49;
-        QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
-    }
-
-    void contrastRatio()
-    {
-        QFETCH(QColor, a);
-        QFETCH(QColor, b);
-        QFETCH(double, ratio);
-        QVERIFY2(qAbs(kit::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(kit::contrastRatio(a, b))));
     }
 
     void questionButtonShowsItOverTheCalendar()
@@ -456,45 +426,13 @@ private Q_SLOTS:
         QAccessibleInterface *address = QAccessible::queryAccessibleInterface(part("Label3"));
         QVERIFY(address && address->actionInterface());
         QCOMPARE(address->role(), QAccessible::Link);
+        // Assistive technology offers only the actions a control lists; Qt lists none but SetFocus
+        // for a link.
+        const QStringList actions = address->actionInterface()->actionNames();
+        QVERIFY2(actions.contains(QAccessibleActionInterface::pressAction()), qPrintable(actions.join(u", ")));
         address->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(m_browser.opened, QList<QUrl>{lunartest::siteUrl()});
         QVERIFY2(FrmAbout->isVisible(), "pressing the address closed the dialog");
-    }
-
-    void everyControlCanBePressed_data()
-    {
-        QTest::addColumn<bool>("inCalendar");
-        QTest::addColumn<QByteArray>("name");
-        QTest::newRow("\"?\"") << true << "Button1"_ba;
-        QTest::newRow("OK") << false << "Button1"_ba;
-        QTest::newRow("the address") << false << "Label3"_ba;
-    }
-
-    void everyControlCanBePressed()
-    {
-        QFETCH(bool, inCalendar);
-        QFETCH(QByteArray, name);
-        QWidget *control = component(inCalendar ? static_cast<QWidget *>(FrmMain) : FrmAbout, name.constData());
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
-        QVERIFY(node && node->actionInterface());
-        QVERIFY2(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
-                 qPrintable(node->actionInterface()->actionNames().join(u", ")));
-    }
-
-    void webAddressIsAlwaysExplicit_data()
-    {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("url");
-        QTest::newRow("host") << u"lunarcalendar.example"_s << u"http://lunarcalendar.example"_s;
-        QTest::newRow("a name that is also a file") << u"setup.exe"_s << u"http://setup.exe"_s;
-        QTest::newRow("single label") << u"localhost"_s << u"http://localhost"_s;
-    }
-
-    void webAddressIsAlwaysExplicit()
-    {
-        QFETCH(QString, host);
-        QFETCH(QString, url);
-        QCOMPARE(kit::webAddress(host).toString(), url);
     }
 
     void centredOnTheCalendar_data()

@@ -156,20 +156,14 @@ private Q_SLOTS:
         m_forms = lunartest::formsForDesktopText(desktop);
         QVERIFY(lunartest::shown(FrmMain));
 
+        // That the texts show whole in these sizes, tst_looks checks in each desktop set-up's own fonts.
         auto *question = component<QPushButton>(FrmMain, "Button1");
         for (const char *name : {"Panel3", "Panel4"}) {
             auto *bar = component<QLabel>(FrmMain, name);
             QCOMPARE(bar->font().pixelSize(), heading);
-            QVERIFY(bar->font().bold());
-            // Whole: centred over the bar, clear of the "?" button, and as high as the bar allows.
-            const int half = bar->fontMetrics().horizontalAdvance(bar->text()) / 2;
-            const int centre = bar->contentsRect().center().x();
-            const int right = bar == question->parentWidget() ? question->x() : bar->contentsRect().right();
-            QVERIFY2(centre - half >= bar->contentsRect().left() && centre + half < right, name);
-            QVERIFY2(bar->fontMetrics().height() <= bar->contentsRect().height(), name);
+            QVERIFY2(bar->font().bold(), name);
         }
         QCOMPARE(question->font(), widget("Panel4")->font());
-        QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
         QVERIFY(question->width() >= lunartest::QuestionButtonWidth);
         QVERIFY(widget("Panel1")->width() >= lunartest::DayColumnWidth);
         if (desktop <= lunartest::DesignedTextPixels) {

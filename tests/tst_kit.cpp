@@ -1,15 +1,20 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
-// The kit's layout helpers on small windows of their own, used as a form uses them: which widgets
-// are the components a layout file declares, and in what order; designed sizes that grow from the
-// innermost component outwards, once for each font.
+// The kit on its own: its rules of where a window goes (centred on its owner, kept on the screen),
+// of a colour's contrast and of the web address a host name makes, on tables of cases; and its
+// layout helpers on small windows of their own, used as a form uses them: which widgets are the
+// components a layout file declares, and in what order; designed sizes that grow from the innermost
+// component outwards, once for each font.
 
 #include "lunartest.h"
 
 #include "kit/components.h"
+#include "kit/contrast.h"
 #include "kit/desktoptext.h"
 #include "kit/layoutsize.h"
+#include "kit/openurl.h"
+#include "kit/placement.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -61,6 +66,96 @@ private:
 
 private Q_SLOTS:
     void cleanup() { QApplication::setFont(m_systemFont); }
+
+    void centredOn_data()
+    {
+        QTest::addColumn<QRect>("owner"); // its frame's position, and its client size
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("place");
+        // The owner's frame position plus half the difference of the client sizes, divided toward
+        // zero; worked out by hand.
+        QTest::newRow("even differences") << QRect(50, 60, 716, 430) << QSize(500, 300) << QPoint(158, 125);
+        QTest::newRow("odd differences") << QRect(40, 30, 716, 429) << QSize(501, 300) << QPoint(147, 94);
+        QTest::newRow("the same size") << QRect(10, 20, 336, 240) << QSize(336, 240) << QPoint(10, 20);
+        QTest::newRow("larger by even differences") << QRect(100, 100, 300, 200) << QSize(336, 240) << QPoint(82, 80);
+        // -35 / 2 and -37 / 2 are -17 and -18 toward zero; floor division would give -18 and -19.
+        QTest::newRow("larger by odd differences") << QRect(300, 300, 301, 203) << QSize(336, 240) << QPoint(283, 282);
+        QTest::newRow("owner partly off the screen")
+            << QRect(-400, -100, 716, 429) << QSize(336, 240) << QPoint(-210, -6);
+    }
+
+    void centredOn()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, place);
+        // Never shown, the window has no frame: its frame's position is its own.
+        QWidget window;
+        window.move(owner.topLeft());
+        window.resize(owner.size());
+        QCOMPARE(window.pos(), owner.topLeft());
+        QCOMPARE(kit::centredOn(&window, size), place);
+    }
+
+    void positionWithin_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("position");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("fits, stays") << QRect(268, 195, 718, 454) << screen << QPoint(268, 195);
+        QTest::newRow("off the right edge") << QRect(1000, 100, 400, 300) << screen << QPoint(880, 100);
+        QTest::newRow("off the bottom") << QRect(100, 900, 400, 300) << screen << QPoint(100, 724);
+        QTest::newRow("off the top-left") << QRect(-50, -20, 400, 300) << screen << QPoint(0, 0);
+        QTest::newRow("twice the size: top-left corner wins") << QRect(536, 390, 1434, 883) << screen << QPoint(0, 141);
+        QTest::newRow("below a top panel") << QRect(10, 0, 100, 100) << QRect(0, 30, 1280, 994) << QPoint(10, 30);
+    }
+
+    void positionWithin()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, position);
+        QCOMPARE(kit::positionWithin(frame, available), position);
+    }
+
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        // Values from the WCAG 2 definition.
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same colour") << QColor(0x32, 0x32, 0x32) << QColor(0x32, 0x32, 0x32) << 1.0;
+        QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(Qt::white) << 8.59;
+        QTest::newRow("blue on Adwaita-dark") << QColor(0, 0, 255) << QColor(0x32, 0x32, 0x32) << 1.49;
+        QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    }
+
+    void contrastRatio()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(kit::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(kit::contrastRatio(a, b))));
+    }
+
+    void webAddressIsAlwaysExplicit_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("host") << u"lunarcalendar.example"_s << u"http://lunarcalendar.example"_s;
+        QTest::newRow("a name that is also a file") << u"setup.exe"_s << u"http://setup.exe"_s;
+        QTest::newRow("single label") << u"localhost"_s << u"http://localhost"_s;
+    }
+
+    void webAddressIsAlwaysExplicit()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, url);
+        QCOMPARE(kit::webAddress(host).toString(), url);
+    }
 
     void declaredComponentsAreTheLayoutFilesOwn()
     {

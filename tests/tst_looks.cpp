@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
-// Both windows in the desktop set-up the test runs in (scripts/desktop-setup.sh): every text shows
-// whole, the history is in view without scrolling, and the web address reads on the background it
-// is drawn on. CTest runs it once per set-up; the table below says what each set-up gives.
+// Both windows in the desktop set-up the test runs in: every text shows whole, the history is in
+// view without scrolling, and the web address reads on the background it is drawn on. CTest runs it
+// once in each set-up of scripts/desktop-setup.sh's table, which says what each gives and exports
+// the set-up's line to the test.
 
 #include "lunartest.h"
 
@@ -12,40 +13,77 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include <type_traits>
+
 using lunartest::component;
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the set-up the test runs in gives, from its line of scripts/desktop-setup.sh's table.
 struct Setup
 {
-    const char *name;
-    const char *family;
-    int points;
-    bool dark;
-    qreal scale;
-    // Where every text fits the designed 336 x 240, the dialog keeps exactly that.
-    bool designedSize;
+    QByteArray name;
+    QString family;
+    int points = 0;
+    bool dark = false;
+    qreal scale = 1;
     // The desktop's text in pixels at 96 dots an inch, which lunartest::DesktopTexts turns into the
     // character heights the windows' texts take.
-    int pixels;
+    int pixels = 0;
+    // Where every text fits the designed 336 x 240, the dialog keeps exactly that.
+    bool designedSize = false;
 };
 
-const Setup Setups[] = {
-    {"qt", "DejaVu Sans", 9, false, 1.0, false, 12},        {"gnome", "Cantarell", 11, false, 1.0, false, 15},
-    {"gnome-dark", "Cantarell", 11, true, 1.0, false, 15},  {"cantarell-9", "Cantarell", 9, false, 1.0, true, 12},
-    {"noto-10", "Noto Sans", 10, false, 1.0, false, 13},    {"large-text", "Cantarell", 22, false, 1.0, false, 29},
-    {"scale-150", "DejaVu Sans", 9, false, 1.5, false, 12}, {"scale-200", "DejaVu Sans", 9, false, 2.0, false, 12},
-};
-
-const Setup *currentSetup()
+// A setting of the set-up's line; one that is missing or not of its kind ends the run, naming it.
+QString setting(const char *name)
 {
-    const QByteArray name = qgetenv("LUNAR_DESKTOP_SETUP");
-    for (const Setup &setup : Setups) {
-        if (name == setup.name)
-            return &setup;
-    }
-    return nullptr;
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        qFatal("%s is not set: run the test through scripts/desktop-setup.sh, which exports the set-up's line", name);
+    return value;
+}
+
+template <class T>
+T number(const char *name, const QString &text)
+{
+    bool ok = false;
+    const T value = std::is_integral_v<T> ? T(text.toInt(&ok)) : T(text.toDouble(&ok));
+    if (!ok)
+        qFatal("%s is \"%s\", not a number", name, qPrintable(text));
+    return value;
+}
+
+Setup currentSetup()
+{
+    Setup setup;
+    setup.name = setting("LUNAR_DESKTOP_SETUP").toUtf8();
+    // "Cantarell 11": the family, then the size in points.
+    const QString font = setting("LUNAR_DESKTOP_FONT");
+    const qsizetype space = font.lastIndexOf(u' ');
+    setup.family = font.left(space);
+    setup.points = number<int>("LUNAR_DESKTOP_FONT's size", font.mid(space + 1));
+    setup.dark = setting("LUNAR_DESKTOP_SCHEME").endsWith(u"-dark");
+    setup.scale = number<qreal>("LUNAR_DESKTOP_SCALE", setting("LUNAR_DESKTOP_SCALE"));
+    setup.pixels = number<int>("LUNAR_DESKTOP_TEXT_PIXELS", setting("LUNAR_DESKTOP_TEXT_PIXELS"));
+    const QString designed = setting("LUNAR_DESKTOP_DESIGNED");
+    if (designed != u"yes" && designed != u"no")
+        qFatal("LUNAR_DESKTOP_DESIGNED is \"%s\", neither yes nor no", qPrintable(designed));
+    setup.designedSize = designed == u"yes";
+    return setup;
+}
+
+// Why 'button' does not hold its caption whole, or nothing.
+QString captionCut(const QPushButton *button)
+{
+    const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    if (caption.width() < button->width() && caption.height() < button->height())
+        return {};
+    return u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text())
+        .arg(caption.width())
+        .arg(caption.height())
+        .arg(button->width())
+        .arg(button->height());
 }
 
 // The pixels of 'area' of a widget as it draws itself, in device pixels.
@@ -62,7 +100,7 @@ class TestLooks : public QObject
     Q_OBJECT
 
 private:
-    const Setup *m_setup = nullptr;
+    const Setup m_setup = currentSetup();
     std::unique_ptr<Forms> m_forms;
 
     template <class T = QWidget>
@@ -79,8 +117,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_setup = currentSetup();
-        QVERIFY2(m_setup, "run through scripts/desktop-setup.sh with a set-up the table knows");
         m_forms = std::make_unique<Forms>();
         QVERIFY(lunartest::shown(FrmMain));
         QVERIFY(lunartest::shown(FrmAbout));
@@ -91,21 +127,24 @@ private Q_SLOTS:
     void setupInForce()
     {
         const QFont font = QApplication::font();
-        QCOMPARE(QFontInfo(font).family(), QString::fromLatin1(m_setup->family));
-        QCOMPARE(font.pointSize(), m_setup->points);
-        QCOMPARE(QFontInfo(font).pixelSize(), m_setup->pixels);
-        QCOMPARE(FrmMain->devicePixelRatioF(), m_setup->scale);
+        QCOMPARE(QFontInfo(font).family(), m_setup.family);
+        QCOMPARE(font.pointSize(), m_setup.points);
+        QCOMPARE(QFontInfo(font).pixelSize(), m_setup.pixels);
+        QCOMPARE(FrmMain->devicePixelRatioF(), m_setup.scale);
         const QColor background = FrmAbout->palette().color(FrmAbout->backgroundRole());
-        QCOMPARE(background.lightnessF() < 0.5, m_setup->dark);
+        QCOMPARE(background.lightnessF() < 0.5, m_setup.dark);
     }
 
-    void titleShowsWhole()
+    void aboutShowsWhole()
     {
         auto *title = about<QLabel>("Label1");
         QVERIFY(FrmAbout->rect().contains(title->geometry()));
         QVERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+        QVERIFY(title->height() >= title->fontMetrics().height());
         for (const char *name : {"Label2", "Label3", "Button1"})
             QVERIFY2(FrmAbout->rect().contains(about(name)->geometry()), name);
+        const QString cut = captionCut(about<QPushButton>("Button1"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void historyInView()
@@ -128,17 +167,15 @@ private Q_SLOTS:
         const QColor background = face.pixelColor(face.width() / 2, face.height() / 2);
         const QColor ink = lunartest::strongestInk(rendered(FrmAbout, address->geometry()), background);
         const qreal contrast = kit::contrastRatio(ink, background);
-        qInfo("%s: address %s on %s, contrast %.2f:1; dialog %dx%d", m_setup->name, qPrintable(ink.name()),
+        qInfo("%s: address %s on %s, contrast %.2f:1; dialog %dx%d", m_setup.name.constData(), qPrintable(ink.name()),
               qPrintable(background.name()), contrast, FrmAbout->width(), FrmAbout->height());
-        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
-        if (!m_setup->dark)
-            QCOMPARE(ink, QColor(0, 0, 255));
+        QVERIFY2(contrast >= lunartest::ReadableContrast, qPrintable(QString::number(contrast)));
+        if (!m_setup.dark)
+            QCOMPARE(ink, lunartest::AddressBlue);
     }
 
     void designedSizeWhereItFits_data()
     {
-        if (!m_setup->designedSize)
-            QSKIP("the texts need more room than designed in this set-up");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("designed");
         QTest::newRow("Button1") << u"Button1"_s << QRect(QPoint(122, 208), lunartest::OkSize);
@@ -152,8 +189,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QRect, designed);
-        QCOMPARE(FrmAbout->size(), lunartest::AboutSize);
         QWidget *part = about(name.toLatin1().constData());
+        if (!m_setup.designedSize) {
+            // The texts need more room than designed here: the dialog has grown, and nothing in it
+            // is smaller than designed (a label as wide as its text, so only its height counts).
+            const QSize grown = FrmAbout->size();
+            QVERIFY2(grown != lunartest::AboutSize && grown.expandedTo(lunartest::AboutSize) == grown,
+                     qPrintable(u"the dialog is %1x%2"_s.arg(grown.width()).arg(grown.height())));
+            QVERIFY2(part->height() >= designed.height()
+                         && (qobject_cast<QLabel *>(part) || part->width() >= designed.width()),
+                     qPrintable(u"%1 is %2x%3"_s.arg(name).arg(part->width()).arg(part->height())));
+            return;
+        }
+        QCOMPARE(FrmAbout->size(), lunartest::AboutSize);
         QCOMPARE(part->pos(), designed.topLeft());
         // Labels are as wide as their text; everything else keeps its designed size.
         if (qobject_cast<QLabel *>(part))
@@ -164,29 +212,14 @@ private Q_SLOTS:
 
     void textsFollowTheDesktop()
     {
-        const lunartest::DesktopText &text = lunartest::desktopText(m_setup->pixels);
+        const lunartest::DesktopText &text = lunartest::desktopText(m_setup.pixels);
         for (const char *name : {"Panel3", "Panel4"})
             QCOMPARE(calendar(name)->font().pixelSize(), text.heading);
         QCOMPARE(about("Label1")->font().pixelSize(), text.title);
-        // The buttons hold their captions and are never smaller than designed: exactly as designed
-        // where the desktop's text is.
-        auto *ok = about<QPushButton>("Button1");
-        auto *question = calendar<QPushButton>("Button1");
-        for (QPushButton *button : {ok, question}) {
-            const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-            QVERIFY2(caption.width() < button->width() && caption.height() < button->height(),
-                     qPrintable(u"\"%1\" is %2x%3 in a %4x%5 button"_s.arg(button->text())
-                                    .arg(caption.width())
-                                    .arg(caption.height())
-                                    .arg(button->width())
-                                    .arg(button->height())));
-        }
-        QVERIFY(ok->width() >= lunartest::OkSize.width() && ok->height() >= lunartest::OkSize.height());
-        QVERIFY(question->width() >= lunartest::QuestionButtonWidth);
-        QVERIFY(calendar("Panel1")->width() >= lunartest::DayColumnWidth);
-        if (m_setup->pixels <= lunartest::DesignedTextPixels) {
-            QCOMPARE(ok->size(), lunartest::OkSize);
-            QCOMPARE(question->width(), lunartest::QuestionButtonWidth);
+        // Exactly as designed where the desktop's text is.
+        if (m_setup.pixels <= lunartest::DesignedTextPixels) {
+            QCOMPARE(about("Button1")->size(), lunartest::OkSize);
+            QCOMPARE(calendar("Button1")->width(), lunartest::QuestionButtonWidth);
             QCOMPARE(calendar("Panel1")->width(), lunartest::DayColumnWidth);
             QCOMPARE(FrmMain->size(), lunartest::CalendarSize);
         }
@@ -205,8 +238,8 @@ private Q_SLOTS:
             QVERIFY2(centre + half < right, name);
             QVERIFY2(heading->fontMetrics().height() <= heading->contentsRect().height(), name);
         }
-        auto *question = calendar<QPushButton>("Button1");
-        QVERIFY(question->fontMetrics().horizontalAdvance(question->text()) < question->width());
+        const QString cut = captionCut(calendar<QPushButton>("Button1"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
         kit::ListBox *days = lunartest::dayList();
         for (int row = 0; row < days->count(); ++row) {

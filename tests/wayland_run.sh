@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # Runs a command as the only client of a private headless weston compositor and returns its
-# status: the Wayland tests, tests/e2e/wayland_program.py (the real program, followed through its
-# protocol log) and wayland_tst (the windows checked from inside the process).
+# status: the Wayland test, tests/e2e/wayland_program.py (the real program, followed through its
+# protocol log).
 #
 #   bash tests/wayland_run.sh SCRATCH_DIR COMMAND [ARGS...]
 #
@@ -58,4 +58,10 @@ if [[ ! -S $runtime/$socket ]]; then
     exit 1
 fi
 
+# In the sanitizer build: Mesa's EGL, which Qt's Wayland plugin loads, unloads its driver at exit,
+# and LeakSanitizer's quick stack of what the driver keeps ends there; the full stack names
+# libEGL_mesa, which tests/lsan.supp suppresses.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+    export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
+fi
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@"

@@ -6,7 +6,7 @@
 # from Debian's own qt6-base source, so lunar-calendar can be cross-built as one .exe.
 # Installs the missing packages of scripts/packages/windows-<arch>.txt first.
 #
-#   packaging/windows/build-qt.sh [--arch x86_64|i686] [--qt-source DIR] [--cached-only]
+#   packaging/windows/build-qt.sh [--arch x86_64|i686] [--qt-source DIR] [--cached-only | --key]
 #
 # --qt-source   build from this qtbase source tree instead of Debian's qt6-base source, e.g. a
 #               copy of Debian's with changes of your own (LUNAR_QT_SOURCE=DIR does the same); it
@@ -14,6 +14,7 @@
 # --cached-only installs no package and builds nothing: it prints the prefix of a complete Qt for
 #               the current compilers and sources, cached or unpacked from a prepared archive,
 #               and exits 0, or says why there is none and exits 3.
+# --key         as --cached-only, but prints the cache key this machine works out, and exits 0
 #
 # Everything lives in a cache folder outside the checkout:
 #   ${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}/
@@ -56,9 +57,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 arch=x86_64
 cached_only=0
+print_key=0
 qt_source=${LUNAR_QT_SOURCE:-}
 
-usage() { echo "usage: $0 [--arch x86_64|i686] [--qt-source DIR] [--cached-only]" >&2; }
+usage() { echo "usage: $0 [--arch x86_64|i686] [--qt-source DIR] [--cached-only | --key]" >&2; }
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --arch) [[ $# -ge 2 ]] || { usage; exit 2; }; arch="$2"; shift 2 ;;
@@ -66,6 +68,7 @@ while [[ $# -gt 0 ]]; do
         --qt-source) [[ $# -ge 2 ]] || { usage; exit 2; }; qt_source="$2"; shift 2 ;;
         --qt-source=*) qt_source="${1#--qt-source=}"; shift ;;
         --cached-only) cached_only=1; shift ;;
+        --key) cached_only=1 print_key=1; shift ;;
         -h|--help) usage; exit 0 ;;
         *) echo "unknown argument: $1" >&2; usage; exit 2 ;;
     esac
@@ -271,6 +274,7 @@ key="$( {
     cat "$toolchain_src"
 } | sha256sum | cut -c1-12)"
 
+[[ $print_key == 1 ]] && { echo "$key"; exit 0; }
 name="qt-$qt_version-$arch-$key"
 prefix="$cache/$name"
 builddir="$cache/build/$name"

@@ -11,19 +11,34 @@
 # Wine (test-wine.sh), the 32-bit one gets the static checks only; then each is built twice more,
 # from two folders under other umasks, time zones, locales and clocks, and both builds must give
 # the same .exe and .zip, byte for byte (tests/reproducible.sh). This takes a few minutes.
-# Where neither holds a Qt for the cache key this machine works out (from its compilers and Qt's
-# sources), the check is skipped with the reason and the key, not failed: building Qt takes the
-# better part of an hour, more than a CI run may spend.
+# A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
+# reason, and with CI=true only where its entry's condition holds (the prepared archives made for
+# another cache key than the one this machine works out, since building Qt takes the better part
+# of an hour, more than a CI run may spend; a 32-bit program on a kernel that runs no 32-bit
+# code). Anything else left undone fails.
 #
-# Exits 1 if a check failed, 0 when everything run passed or was skipped.
+# Exits 1 if a check failed or was left undone where no exception allows it, else 0.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
 cache=${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}
 started=$SECONDS
-failures=0
+failures=0 checks_passed=0 checks_undone=0
 say() { printf '[windows-ci] %s\n' "$*"; }
+passed() { say "$*"; checks_passed=$((checks_passed + 1)); }
 failed() { say "FAILED: $*"; failures=$((failures + 1)); }
+# A check left undone (ID names its entry in .ci/exceptions.sh): a failure unless that allows it.
+excepted() { # ID DETAIL
+    local said
+    if said=$(bash "$root/.ci/exceptions.sh" allow "$1" "$2"); then
+        say "$said"
+        checks_undone=$((checks_undone + 1))
+    else
+        say "$said"
+        failed "$2"
+    fi
+}
 elapsed() { printf '%dm%02ds' $(( (SECONDS - $1) / 60 )) $(( (SECONDS - $1) % 60 )); }
 
 # Where the static Qt for an architecture comes from, in words: the cache, or a prepared archive
@@ -67,7 +82,7 @@ for arch in x86_64 i686; do
     if origin=$(static_qt "$arch"); then
         say "Windows $arch: $origin"
     elif [[ $? == 3 ]]; then
-        say "Windows $arch check skipped: $origin. To run the check: $how"
+        excepted "windows_qt_key:$arch" "Windows $arch check: $origin. To run the check: $how"
         continue
     else
         failed "looking for the static Qt for $arch (packaging/windows/build-qt.sh$option --cached-only): $origin"
@@ -78,31 +93,48 @@ for arch in x86_64 i686; do
         failed "building or checking the $arch program (packaging/windows/build.sh$option)"
         continue
     fi
-    say "Windows $arch program built and checked ($(elapsed $t))"
+    passed "Windows $arch program built and checked ($(elapsed $t))"
 
     t=$SECONDS
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/lunar-reproducible.XXXXXX")
     if bash "$here/../../tests/reproducible.sh" "$here/../.." "" "$scratch" "windows-$arch"; then
-        say "Windows $arch program and archive rebuilt byte for byte ($(elapsed $t))"
+        passed "Windows $arch program and archive rebuilt byte for byte ($(elapsed $t))"
     else
         failed "the Windows $arch program or archive did not rebuild byte for byte (tests/reproducible.sh)"
     fi
     rm -rf "$scratch"
-    [[ $arch == x86_64 ]] || continue
+    if [[ $arch != x86_64 ]]; then
+        excepted wine32 "the Windows $arch program is not started under Wine"
+        continue
+    fi
 
     if ! wine_available; then
-        say "Wine test skipped: wine64 is neither installed nor installable here." \
-            "To run it: packaging/windows/test-wine.sh"
+        excepted wine64 "the Windows program under Wine: wine64 is neither installed nor installable here. To run it: packaging/windows/test-wine.sh"
         continue
     fi
     t=$SECONDS
     if bash "$here/test-wine.sh"; then
-        say "Windows program under Wine: passed ($(elapsed $t))"
+        passed "Windows program under Wine: passed ($(elapsed $t))"
     else
         failed "the Windows program under Wine (packaging/windows/test-wine.sh)"
     fi
+
+    # What a Windows screen reader gets, through UI Automation under Wine 10 (a Debian 13 root).
+    # test-uia.sh's last line counts the days heard, or says why it cannot run here.
+    t=$SECONDS uia=$(mktemp)
+    bash "$here/test-uia.sh" 2>&1 | tee "$uia"
+    case ${PIPESTATUS[0]} in
+        0) passed "Windows screen reader (UI Automation, Wine 10): passed, $(tail -n 1 "$uia") ($(elapsed $t))" ;;
+        3) excepted windows_uia "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia"). To run it: sudo packaging/windows/test-uia.sh" ;;
+        *) failed "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia") (packaging/windows/test-uia.sh)" ;;
+    esac
+    rm -f "$uia"
 done
 
-say "done in $(elapsed $started)"
+say "done in $(elapsed $started): $((checks_passed + failures)) checks ran, $checks_passed passed," \
+    "$failures failed, $checks_undone not run"
+if [[ -n ${LUNAR_CI_LEDGER:-} ]]; then
+    printf 'tests\tWindows\t%d\t%d\t%d\n' "$checks_passed" "$failures" "$checks_undone" >>"$LUNAR_CI_LEDGER"
+fi
 ((failures == 0)) || exit 1
 exit 0

@@ -13,6 +13,8 @@
 #       an archive keeps under NAME/legal/source/ (one of ARCH first) into DEST, checked against
 #       the .dsc: what build-qt.sh works the cache key out of on a machine that has never fetched
 #       that source
+#   packaging/windows/seed-qt.sh folder
+#       prints the folder of prepared archives
 #
 # ARCHIVES is ${LUNAR_WIN_QT_ARCHIVES}, by default ../shared/windows-qt beside the project where that
 # folder exists. Each archive must be listed, with the SHA-256 of the whole file, in
@@ -34,12 +36,13 @@ fi
 say() { printf '[seed-qt] %s\n' "$*" >&2; }
 unavailable() { say "$*"; exit 3; }
 usage() {
-    echo "usage: $0 qt NAME CACHE | $0 source ARCH DEB_VERSION DEST" >&2
+    echo "usage: $0 qt NAME CACHE | $0 source ARCH DEB_VERSION DEST | $0 folder" >&2
     exit 2
 }
 
 [[ -n $archives ]] || unavailable "no folder of prepared archives: set LUNAR_WIN_QT_ARCHIVES"
 [[ -d $archives ]] || unavailable "the folder of prepared archives $archives does not exist (LUNAR_WIN_QT_ARCHIVES)"
+[[ ${1:-} == folder ]] && { echo "$archives"; exit 0; }
 
 # The archives there for one architecture, by name.
 listed() { (cd "$archives" && compgen -G "qt-*-$1-*.tar.xz" || true); }

@@ -3,7 +3,7 @@
 
 """What the end-to-end tests expect of the program, written out by hand once for all of them: the
 windows' titles, the names by which a screen reader finds their components, the calendar's
-designed place and size, the address handed to the browser, and for each day the tests choose, its
+designed place and size, the address handed to the browser, and for each day of March 2011 its
 date as a screen reader says it and its advice. None of it is read from the program's own tables:
 a test that compared the program with a copy of itself could not fail."""
 
@@ -13,12 +13,14 @@ TITLE = "Лунный календарь посадок на март 2011"
 ABOUT_TITLE = "О программе"
 
 # The names a screen reader reads.
+MAIN_ID = "FrmMain"  # the calendar's window as UI Automation tells it apart (its AutomationId)
 DAY_LIST = "Март 2011"  # the list of days, named after the heading above it
 ADVICE_HEADING = "Описание"  # the description of the advice, the heading above it
 QUESTION_MARK = "О программе"  # "?", by what it opens
 ABOUT_HEADING = "Лунный календарь посадки растений 2011"  # the About dialog's title line
 HISTORY = "История изменений"  # the About dialog's change history
 NEWEST_CHANGE = "1.003 (16.02.2011) - Исправлены небольшие ошибки"  # the history's first line
+ADDRESS_DESCRIPTION = "Сайт программы, открывается в браузере"  # the web address, by what it does
 
 # The calendar's frame's designed top-left corner on the screen, and its client area's size.
 DESIGNED_FRAME = (268, 195)
@@ -36,23 +38,45 @@ class Day(NamedTuple):
 
 
 class Days(dict):
-    """The days of March 2011 the tests choose; one not written out here raises LookupError."""
+    """The days of March 2011; one that is not there raises LookupError."""
 
     def __missing__(self, day):
-        raise LookupError("day %r of March is not written out in calendar_facts.py; the days that are: %s"
-                          % (day, ", ".join(map(str, sorted(self)))))
+        raise LookupError("there is no day %r in March 2011; the calendar's days are 1 to %d" % (day, len(self)))
 
 
+# Days 4 and 19 are the new moon and the full moon.
 DAYS = Days({
     1: Day("вторник, 1 марта 2011", "Неблагоприятный день для посева, посадки и пересадки растений."),
     2: Day("среда, 2 марта 2011", "Занимаемся удалением больных и неправильно развивающихся растений."),
     3: Day("четверг, 3 марта 2011", "Подходящий день для посева и внесения удобрений."),
     4: Day("пятница, 4 марта 2011", "Новолуние. Растениями не занимаемся."),
     5: Day("суббота, 5 марта 2011", "Сегодня рекомендуется осуществить полив комнатных растений."),
+    6: Day("воскресенье, 6 марта 2011", "Проведите посадку в теплицах лука, чеснока, жгучего перца."),
+    7: Day("понедельник, 7 марта 2011", "Благоприятное время для посадки и опрыскивания."),
+    8: Day("вторник, 8 марта 2011", "Идеальная пора для посадки и пересадки комнатных растений."),
+    9: Day("среда, 9 марта 2011", "Сеем семена перца, баклажанов, томатов, огурцов на рассаду."),
+    # The one advice that ends with a blank after its full stop; a screen reader hears it without.
+    10: Day("четверг, 10 марта 2011", "Благоприятный день для посева укропа, петрушки, лука, шпината. "),
+    11: Day("пятница, 11 марта 2011", "Хороший период для посева бобовых культур."),
+    12: Day("суббота, 12 марта 2011", "Подходящее время для обрезки растений и рыхления почвы."),
+    13: Day("воскресенье, 13 марта 2011", "Время посева семян цветов на рассаду."),
+    14: Day("понедельник, 14 марта 2011", "Займитесь посадкой семян, обрезкой и поливом растений."),
+    15: Day("вторник, 15 марта 2011", "Время для посева и посадки растений, не требующих много воды."),
+    16: Day("среда, 16 марта 2011", "Хороший день для прививки садовых деревьев и кустарников."),
+    17: Day("четверг, 17 марта 2011", "Займитесь пикировкой овощной и цветочной рассады."),
     18: Day("пятница, 18 марта 2011", "Рекомендуется заняться обрезкой и прививкой садовых посадок."),
     19: Day("суббота, 19 марта 2011", "Полнолуние. Нежелательны любые работы с растениями."),
     # "почты" is kept exactly as the calendar gives it.
     20: Day("воскресенье, 20 марта 2011", "Занимаемся рыхлением почты и подкормкой минеральными удобрениями."),
+    21: Day("понедельник, 21 марта 2011", "Не забудьте о поливе и подкормке растений настоями органики."),
+    22: Day("вторник, 22 марта 2011", "Сегодня можно пикировать рассаду, сажать в горшки декоративные растения."),
+    23: Day("среда, 23 марта 2011", "Рекомендуется проведение санитарной обрезки в саду и опрыскивание."),
+    24: Day("четверг, 24 марта 2011", "Займитесь защитой ягодных кустарников от болезней и вредителей."),
+    25: Day("пятница, 25 марта 2011", "Сегодня также благоприятный день для борьбы с вредителями."),
+    26: Day("суббота, 26 марта 2011", "Подходящий день для пикирования овощной и цветочной рассады."),
+    27: Day("воскресенье, 27 марта 2011", "Сегодня можно сеять на рассаду сельдерей, низкорослые томаты и цветы."),
+    28: Day("понедельник, 28 марта 2011", "Неудачный день для посева, посадок и пересадок."),
+    29: Day("вторник, 29 марта 2011", "Займитесь санитарной обрезкой садовых деревьев и кустарников."),
     30: Day("среда, 30 марта 2011", "Рекомендуется рыхление почвы и проведение защитных мероприятий."),
     31: Day("четверг, 31 марта 2011", "Благоприятный день для полива, органических подкормок и обрезки деревьев."),
 })
@@ -64,5 +88,6 @@ def advice(day):
 
 
 def spoken(day):
-    """What a screen reader says of a day chosen in the list: its date, then its advice."""
-    return "%s. %s" % (DAYS[day].date, DAYS[day].advice)
+    """What a screen reader says of a day chosen in the list: its date, then its advice, without a
+    blank at its end."""
+    return "%s. %s" % (DAYS[day].date, DAYS[day].advice.rstrip())

@@ -7,7 +7,9 @@ test and always stopped after it (driver.py does the talking to the program).
 
 A test that cannot run here (a tool, a setting, the display or the accessibility bus is missing)
 is skipped with the reason. When nothing in a file ran (all of it skipped, or nothing selected by
--k), pytest ends with 77, which CTest reports as skipped rather than passed.
+-k), pytest ends with 77, which CTest reports as skipped rather than passed. In CI (CI=true) every
+test must run: a skip fails the test, with the reason, so that a package missing on a new CI
+machine cannot turn a behaviour's checks off while the run stays green.
 
     @pytest.mark.tools("xdotool", ...)    the programs a test (or with pytestmark, a file) needs
 """
@@ -16,10 +18,14 @@ import contextlib
 import os
 import re
 import shutil
+import sys
 
 import pytest
 
 import driver
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from pytest_ci import pytest_runtest_makereport  # noqa: E402,F401 (the hook: in CI a skip fails)
 
 SKIPPED = 77
 

@@ -21,6 +21,7 @@ import pytest
 
 import calendar_facts as facts
 import driver
+from driver import Rect
 
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xrdb", "import", "identify")
 
@@ -79,13 +80,21 @@ def check_case(name, start, resources, scratch):
     print(f"client {client}; frame {frame}")
     assert client[2:] == want, f"the client area is {client.width}x{client.height}"
     designed_x, designed_y = facts.DESIGNED_FRAME
-    for axis, start_at, length, limit, designed in (("x", frame.x, frame.width, screen_width, designed_x),
-                                                    ("y", frame.y, frame.height, screen_height, designed_y)):
+    target = Rect(expected_start(designed_x, frame.width, screen_width, scale),
+                  expected_start(designed_y, frame.height, screen_height, scale), frame.width, frame.height)
+
+    def where_expected():
+        """The frame, once it starts where expected (the program moves a window that reaches past the
+        screen's edge at its first showing); scaled coordinates round to whole pixels."""
+        now = main.placed()[1]
+        return now if abs(now.x - target.x) <= 2 and abs(now.y - target.y) <= 2 else None
+    frame = driver.wait_until(where_expected, 5) or main.placed()[1]
+    assert abs(frame.x - target.x) <= 2 and abs(frame.y - target.y) <= 2, \
+        f"the frame is {frame}, expected it at {target.x},{target.y} on the {screen_width}x{screen_height} screen"
+    for axis, start_at, length, limit in (("x", frame.x, frame.width, screen_width),
+                                          ("y", frame.y, frame.height, screen_height)):
         assert length > limit or (start_at >= 0 and start_at + length <= limit), \
             f"the frame {frame} leaves the {screen_width}x{screen_height} screen along {axis}"
-        target = expected_start(designed, length, limit, scale)
-        # Scaled coordinates round to whole pixels.
-        assert abs(start_at - target) <= 2, f"the frame starts at {axis}={start_at}, expected {target}"
     # Of a frame larger than the screen, the picture shows the part that is on it.
     visible = driver.on_screen(frame)
     picture = os.path.join(scratch, name + ".png")

@@ -107,20 +107,6 @@ def stop(process, grace=5.0):
             continue
 
 
-def steady(read, timeout=10.0, interval=0.1):
-    """Reads a value until two readings in a row agree (a window the window manager is still
-    placing, say); returns the last reading."""
-    previous = object()
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = read()
-        if value == previous:
-            return value
-        previous = value
-        time.sleep(interval)
-    return previous
-
-
 # --- The X display -----------------------------------------------------------------------------
 
 class Rect(NamedTuple):
@@ -146,6 +132,14 @@ class Rect(NamedTuple):
 
     def __str__(self):
         return "%dx%d at %d,%d" % (self.width, self.height, self.x, self.y)
+
+
+def centred(position, owner_size, size):
+    """Where the program puts a window of client size 'size' centred on its owner, whose frame lies
+    at 'position' with a client area of 'owner_size': the position plus half the difference of the
+    sizes, divided as C++ divides whole numbers, toward zero (kit::centredOn). Python's floor
+    division would put a window larger than its owner by an odd number of pixels one further out."""
+    return tuple(p + int((o - s) / 2) for p, o, s in zip(position, owner_size, size))
 
 
 def run(*command, check=False):
@@ -241,22 +235,47 @@ class Window:
         return Window(match.group(1)) if match else self
 
     def frame_extents(self):
-        """left, right, top, bottom: how far the frame reaches beyond the client area."""
+        """left, right, top, bottom: how far the frame reaches beyond the client area, as the window
+        manager says (_NET_FRAME_EXTENTS); None before it has said."""
         values = re.findall(r"\d+", run("xprop", "-id", self.id, "_NET_FRAME_EXTENTS").partition("=")[2])
-        return tuple(int(v) for v in values) if len(values) == 4 else (0, 0, 0, 0)
+        return tuple(int(v) for v in values) if len(values) == 4 else None
 
-    def placed(self):
-        """The client area and the frame once the window manager has finished placing them."""
-        return steady(lambda: (self.geometry(), self.frame().geometry()))
+    def state(self):
+        """The window's ICCCM state as the window manager writes it (WM_STATE): "Normal" once it has
+        mapped the window, "Iconic" when minimised; None before it manages the window."""
+        match = re.search(r"window state: (\w+)", run("xprop", "-id", self.id, "WM_STATE"))
+        return match.group(1) if match else None
+
+    def framed(self):
+        """The client area and the frame, where the window manager has framed the window: it shows
+        it (WM_STATE Normal), has said how far its frame reaches (_NET_FRAME_EXTENTS), and the frame
+        lies around the client area by exactly that much. None while it has not."""
+        extents = self.frame_extents() if self.state() == "Normal" else None
+        if not extents:
+            return None
+        left, right, top, bottom = extents
+        client, frame = self.geometry(), self.frame().geometry()
+        around = Rect(client.x - left, client.y - top, client.width + left + right, client.height + top + bottom)
+        return (client, frame) if frame == around else None
+
+    def placed(self, timeout=10.0):
+        """The client area and the frame once the window manager has framed the window (framed());
+        raises NotFound, with what the X server shows, if it has not within 'timeout' s."""
+        found = wait_until(self.framed, timeout)
+        if not found:
+            raise NotFound("the window manager has not framed %r within %g s: WM_STATE %s, frame extents %s, "
+                           "client %s, frame %s" % (self, timeout, self.state(), self.frame_extents(),
+                                                     self.geometry(), self.frame().geometry()))
+        return found
 
     def viewable(self):
         return "IsViewable" in self._info()
 
     def resize(self, width, height):
         """Asks for a new size of the client area, as the window manager does when the user drags
-        the frame; returns the client area once the window has settled."""
+        the frame. The program may answer with a size of its own: the caller waits for what it
+        expects."""
         run("xdotool", "windowsize", self.id, str(width), str(height))
-        return steady(self.geometry)
 
     def gone(self, timeout=5.0):
         """Whether the window is no longer shown, once it is not (or the time is up)."""
@@ -291,7 +310,7 @@ class Window:
     def click_close_button(self):
         """A click on the close button at the right end of the title bar."""
         frame = self.frame().geometry()
-        _, right, top, _ = self.frame_extents()
+        _, right, top, _ = self.frame_extents() or (0, 0, 0, 0)
         size = max(top - 4, 4)
         click_at(frame.x + frame.width - right - size // 2 - 2, frame.y + top // 2)
 

@@ -44,9 +44,9 @@ def handled_so_far(about):
     return driver.handled_so_far(about.history, about.window)
 
 
-def test_window_opens_at_its_designed_place_and_size(calendar, layout):
+def test_window_opens_at_its_designed_place_and_size(calendar):
     assert (calendar.frame.x, calendar.frame.y) == facts.DESIGNED_FRAME, f"the frame is at {calendar.frame}"
-    assert calendar.client[2:] == layout["FrmMain"][2:], f"the client area is {calendar.client}"
+    assert calendar.client[2:] == facts.DESIGNED_SIZE, f"the client area is {calendar.client}"
 
 
 def test_the_layout_probe_places_what_a_screen_reader_finds(calendar, about, layout):
@@ -76,13 +76,29 @@ def test_a_click_on_a_day_shows_its_advice(calendar):
         f"after a click on day 1 the advice reads {calendar.advice.name!r}, not the one shown at start"
 
 
-def test_about_dialog_fits_its_texts_and_is_centred(calendar, about, layout):
-    assert about.client[2:] == layout["FrmAbout"][2:], \
-        f"the dialog is {about.client.width}x{about.client.height}, its texts need {layout['FrmAbout']}"
-    main = calendar.frame
-    centred = (main.x + (calendar.client.width - about.client.width) // 2,
-               main.y + (calendar.client.height - about.client.height) // 2)
-    assert (about.frame.x, about.frame.y) == centred, f"the dialog's frame is {about.frame}, centred is {centred}"
+# How much smaller than the About dialog the calendar is made, across and down: odd amounts, so that
+# half the difference is not a whole number and the rounding of the centring shows.
+SMALLER = {"as designed": None, "smaller than the dialog by odd amounts": (35, 17)}
+
+
+@pytest.mark.parametrize("smaller", list(SMALLER))
+def test_the_about_dialog_is_centred_on_the_calendar(program, calendar, about, smaller):
+    if SMALLER[smaller]:
+        dx, dy = SMALLER[smaller]
+        wanted = (about.client.width - dx, about.client.height - dy)
+        about.node.find("push button", "OK").click()
+        assert about.window.gone(), "OK left the About dialog open"
+        calendar.window.resize(*wanted)
+        assert driver.wait_until(lambda: calendar.window.geometry()[2:] == wanted), \
+            f"the calendar did not take the size {wanted}: it is {calendar.window.geometry()}"
+        calendar.node.find("push button", facts.QUESTION_MARK).click()
+    client, frame = calendar.window.placed()
+    dialog = program.about_window()
+    size = dialog.placed()[0][2:]
+    centred = driver.centred(frame[:2], client[2:], size)
+    assert driver.wait_until(lambda: dialog.placed()[1][:2] == centred, 5), \
+        f"the {size[0]}x{size[1]} dialog's frame is at {dialog.placed()[1]}, centred on the {client} calendar " \
+        f"framed at {frame} is {centred}"
 
 
 def test_the_about_dialog_belongs_to_the_calendar(calendar, about):
@@ -135,12 +151,19 @@ def test_the_address_goes_to_the_browser(about, browser, site):
 
 def test_the_about_dialog_dragged_narrower_keeps_its_history_in_view(about):
     before = about.client
-    after = about.window.resize(before.width - 60, before.height - 100)
-    if after.width < before.width:
-        assert after.height > before.height, \
-            f"narrowed from {before.width} to {after.width}, the dialog is {after.height} high, no taller than before"
-    else:  # as narrow as its title allows already
-        assert after.height >= before.height, f"the dialog shrank to {after} from {before}"
+    about.window.resize(before.width - 60, before.height - 100)
+    # The program answers the narrower width with a taller dialog (the history wraps), or, where its
+    # title allows no narrower one, keeps its size.
+    def taller():
+        now = about.window.geometry()
+        return now if now.width < before.width and now.height > before.height else None
+    answered = driver.wait_until(taller, 5)
+    after = answered or about.window.geometry()
+    if not answered:
+        assert after.width == before.width and after.height >= before.height, \
+            f"dragged narrower, the dialog is {after}, from {before}: neither taller nor as it was"
+    assert driver.wait_until(lambda: about.node.rect() == after, 5), \
+        f"the program places the dialog at {about.node.rect()}, the X server shows it at {after}"
     history, ok = about.history.rect(), about.node.find("push button", "OK").rect()
     assert history.y + history.height < ok.y and ok.y + ok.height <= after.y + after.height, \
         f"the history ({history}) and OK ({ok}) do not lie one below the other in the dialog ({after})"

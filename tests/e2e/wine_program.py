@@ -146,7 +146,7 @@ def test_the_about_dialog_is_centred(main, about):
     client, _ = main.placed()
     dialog, _ = about.placed()
     offset = (dialog.x - client.x, dialog.y - client.y)
-    centred = ((client.width - dialog.width) // 2, (client.height - dialog.height) // 2)
+    centred = driver.centred((0, 0), client[2:], dialog[2:])
     assert offset == centred, f"the {dialog.width}x{dialog.height} dialog lies at {offset} on the main window"
 
 
@@ -219,7 +219,8 @@ def history_menu(about, layout, exe, scratch):
             raise driver.NotFound("no window of the program opened within 5 s of a right click on the history; "
                                   "its windows: %s" % driver.listing(sorted(program_windows(exe))))
         menu = driver.Window(opened.pop())
-        area = driver.on_screen(driver.steady(menu.geometry))
+        assert driver.wait_until(menu.viewable, 5), f"the menu's window {menu} was never shown"
+        area = driver.on_screen(menu.geometry())
         path = drawn_picture(area, screen_before, scratch)
         assert path, f"the history's context menu ({area}) showed nothing steady within 5 s"
         driver.screenshot(os.path.join(scratch, "screen-menu.png"))

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 """Makes the release tool's package (packaging/windows/release/) importable by the tests of its
-parts, and gives them a small static Qt's legal folder to read."""
+parts, and gives them a small static Qt's legal folder to read. In CI (CI=true) a skipped test
+fails, as everywhere in the suite (tests/pytest_ci.py)."""
 
 import json
 import pathlib
@@ -12,6 +13,8 @@ import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "packaging" / "windows"))
+sys.path.insert(0, str(ROOT / "tests"))
+from pytest_ci import pytest_runtest_makereport  # noqa: E402,F401 (the hook: in CI a skip fails)
 
 # The tag of a licence in Qt's source, in two parts so that REUSE does not read it as this file's.
 LICENCE_TAG = "SPDX-" + "License-Identifier"

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
+# SPDX-License-Identifier: MIT
+
+# The only checks a CI run may leave undone. A run with CI=true fails when anything it should
+# check did not run (a skipped pytest test, a CTest test skipped or not run, a Windows check left
+# out), except where an entry below allows it: each has its reason, and the condition under which
+# it holds, tested on the machine at the moment the check would be left out.
+#
+#   .ci/exceptions.sh allow ID[:ARGUMENT] DETAIL   a check is about to be left undone
+#   .ci/exceptions.sh list                         the entries, with their reasons and conditions
+#
+# allow prints DETAIL. Outside CI it exits 0: a contributor without a tool still runs the rest.
+# With CI=true it exits 0 only where ID is listed and its condition holds here, and then writes the
+# use into the run's list (the file LUNAR_CI_EXCEPTIONS names, which .ci/run reads for its last
+# line); otherwise it says why not and exits 1, and the caller counts the check as failed.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+
+# --- the entries: reason_ID says why, condition_ID when, holds_ID tests it ---------------------
+
+reason_wine32() {
+    echo "the 32-bit Windows program is checked without being started: running it needs a kernel" \
+        "that runs 32-bit code and a 32-bit Wine"
+}
+condition_wine32() { echo "this machine's kernel cannot execute a 32-bit x86 program"; }
+holds_wine32() {
+    # The smallest 32-bit x86 program there is: an ELF header, one program header, and exit(0).
+    local folder program said
+    folder=$(mktemp -d) || return 1
+    program=$folder/exit32
+    printf '%b' \
+        '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+        '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+        '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
+        '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
+        '\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
+        '\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$program"
+    chmod +x "$program"
+    said=$("$program" 2>&1)
+    local status=$?
+    rm -rf "$folder"
+    # Only the kernel's refusal counts; a folder mounted without exec rights proves nothing.
+    ((status != 0)) && [[ $said == *"Exec format error"* ]]
+}
+
+reason_windows_qt_key() {
+    echo "the Windows programs of an architecture are not built: the prepared static Qt archives" \
+        "were made for another cache key (a new compiler, Qt source, build option or toolchain" \
+        "file), building Qt takes the better part of an hour, more than a CI run may spend, and the" \
+        "archives need refreshing (docs/windows-maintainers.md)"
+}
+condition_windows_qt_key() {
+    echo "prepared archives for the architecture are there, listed in their SHA256SUMS, but none" \
+        "has the key this machine works out for it, and the cache holds no Qt of that key either"
+}
+holds_windows_qt_key() { # ARCH
+    local arch=${1:-} key archives cache
+    [[ $arch == x86_64 || $arch == i686 ]] || { echo "no architecture named (windows_qt_key:x86_64)"; return 1; }
+    key=$(bash "$root/packaging/windows/build-qt.sh" --arch "$arch" --key 2>/dev/null) || {
+        echo "the cache key for $arch cannot be worked out here (packaging/windows/build-qt.sh --key)"
+        return 1
+    }
+    archives=$(bash "$root/packaging/windows/seed-qt.sh" folder)
+    if ! compgen -G "$archives/qt-*-$arch-*.tar.xz" >/dev/null || [[ ! -f $archives/SHA256SUMS ]]; then
+        echo "there are no prepared archives for $arch in $archives"
+        return 1
+    fi
+    if grep -qE "[[:space:]]\*?qt-[^ ]*-$arch-$key\.tar\.xz\$" "$archives/SHA256SUMS" ||
+        compgen -G "$archives/qt-*-$arch-$key.tar.xz" >/dev/null; then
+        echo "a prepared archive of the key $key for $arch is there: its Qt should have been used"
+        return 1
+    fi
+    cache=${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}
+    if compgen -G "$cache/qt-*-$arch-$key/.lunar-qt-complete" >/dev/null; then
+        echo "the cache $cache holds a Qt of the key $key for $arch: it should have been used"
+        return 1
+    fi
+    grep -qE "[[:space:]]\*?qt-[^ ]*-$arch-[0-9a-f]+\.tar\.xz\$" "$archives/SHA256SUMS" ||
+        { echo "SHA256SUMS in $archives lists no archive for $arch"; return 1; }
+}
+
+reason_windows_uia() {
+    echo "the Windows program's UI Automation, what a Windows screen reader gets, is not read:" \
+        "that needs Wine 10 in a Debian 13 root (packaging/windows/wine10-root.sh), which only root" \
+        "can make and enter (mmdebstrap, chroot and namespaces), from the Debian archive the first time"
+}
+condition_windows_uia() {
+    echo "the check runs without root, or the kernel lets it make no namespaces, or no Wine 10 root" \
+        "is made here and the Debian archive is out of reach"
+}
+holds_windows_uia() {
+    local said status
+    said=$(bash "$root/packaging/windows/wine10-root.sh" --check 2>&1)
+    status=$?
+    ((status == 3)) && return 0
+    ((status == 0)) && echo "the Wine 10 root can be made and entered here" || echo "wine10-root.sh --check failed: $said"
+    return 1
+}
+
+entries=(wine32 windows_qt_key windows_uia)
+
+# --- the command -----------------------------------------------------------------------------
+
+listed() { local entry; for entry in "${entries[@]}"; do [[ $entry == "$1" ]] && return 0; done; return 1; }
+
+case ${1:-} in
+    list)
+        for entry in "${entries[@]}"; do
+            printf '%s\n  why: %s\n  holds when: %s\n' "$entry" "$(reason_"$entry")" "$(condition_"$entry")"
+        done
+        exit 0
+        ;;
+    allow)
+        [[ $# -eq 3 ]] || { echo "usage: $0 allow ID[:ARGUMENT] DETAIL" >&2; exit 2; }
+        ;;
+    *)
+        echo "usage: $0 allow ID[:ARGUMENT] DETAIL | list" >&2
+        exit 2
+        ;;
+esac
+
+id=${2%%:*} argument=""
+[[ $2 == *:* ]] && argument=${2#*:}
+detail=$3
+if [[ ${CI:-} != true ]]; then
+    echo "skipped: $detail"
+    exit 0
+fi
+if ! listed "$id"; then
+    echo "NOT RUN, and no exception allows it under CI: $detail ('$id' is not an entry of .ci/exceptions.sh)"
+    exit 1
+fi
+if ! why_not=$(holds_"$id" "$argument"); then
+    echo "NOT RUN, and the exception '$2' does not hold here: $detail"
+    echo "  the exception holds only when $(condition_"$id")${why_not:+; but $why_not}"
+    exit 1
+fi
+echo "not run, as CI allows ($2: $(condition_"$id")): $detail"
+if [[ -n ${LUNAR_CI_EXCEPTIONS:-} ]]; then
+    printf '%s\t%s\n' "$2" "$detail" >>"$LUNAR_CI_EXCEPTIONS"
+fi
+exit 0

@@ -11,6 +11,20 @@
 
 TFrmMain *FrmMain = nullptr;
 
+namespace {
+
+// A width as a screen reader says it, the noun agreeing with the number: "1 пиксель", "22
+// пикселя", "170 пикселей".
+QString spokenWidth(int pixels)
+{
+    const int units = pixels % 10;
+    const int tens = pixels % 100 / 10;
+    const char *noun = tens == 1 || units == 0 || units > 4 ? "пикселей" : units == 1 ? "пиксель" : "пикселя";
+    return QString::number(pixels) + u' ' + QString::fromUtf8(noun);
+}
+
+} // namespace
+
 TFrmMain::TFrmMain(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TFrmMain>())
@@ -38,6 +52,9 @@ void TFrmMain::FormCreate()
 
     // Day 1 is shown before any day is chosen; the list itself stays without a selection.
     ui->LblContent->setText(DayTexts.at(0));
+
+    // From the start, when the day column is as wide as the layout fixes it.
+    Splitter1Moved(ui->Panel1->minimumWidth());
 }
 
 void TFrmMain::ListBoxLeftClick()
@@ -46,6 +63,13 @@ void TFrmMain::ListBoxLeftClick()
     if (index < 0)
         return;
     ui->LblContent->setText(DayTexts.at(index));
+}
+
+void TFrmMain::Splitter1Moved(int columnWidth)
+{
+    // The width with its unit, which a screen reader says after the bar's name and bare value as
+    // the bar takes the focus.
+    ui->Splitter1->setAccessibleDescription(spokenWidth(columnWidth));
 }
 
 void TFrmMain::Button1Click()

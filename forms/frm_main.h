@@ -25,6 +25,7 @@ public:
 private Q_SLOTS:
     void ListBoxLeftClick();
     void Button1Click();
+    void Splitter1Moved(int columnWidth);
 
 private:
     void FormCreate();

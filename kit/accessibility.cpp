@@ -4,6 +4,7 @@
 #include "kit/accessibility.h"
 
 #include "kit/linklabel.h"
+#include "kit/splitter.h"
 
 #include <QAccessibleWidget>
 #include <QTextDocumentFragment>
@@ -41,10 +42,51 @@ public:
     }
 };
 
+// The bar between two columns reads as a split pane whose value is the width of the column it
+// resizes, and which assistive technology can set: what GTK's panes give a screen reader when F8
+// focuses them. (As a separator, WAI-ARIA's window splitter, Orca 43 says only "separator" at each
+// move, never the new width.) It takes the focus only through F8, so Qt alone would not call it
+// focusable.
+class SplitterAccessible
+    : public QAccessibleWidget
+    , public QAccessibleValueInterface
+{
+public:
+    explicit SplitterAccessible(Splitter *bar)
+        : QAccessibleWidget(bar, QAccessible::Splitter)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        return state;
+    }
+
+    QVariant currentValue() const override { return bar()->columnWidth(); }
+    void setCurrentValue(const QVariant &value) override { bar()->setColumnWidth(value.toInt()); }
+    QVariant maximumValue() const override { return bar()->widestColumn(); }
+    QVariant minimumValue() const override { return Splitter::narrowestColumn(); }
+    QVariant minimumStepSize() const override { return Splitter::FineStep; }
+
+private:
+    Splitter *bar() const { return static_cast<Splitter *>(widget()); }
+};
+
 QAccessibleInterface *accessibleFor(const QString &key, QObject *object)
 {
     if (key == QLatin1String("kit::LinkLabel"))
         return new LinkAccessible(static_cast<LinkLabel *>(object));
+    if (key == QLatin1String("kit::Splitter"))
+        return new SplitterAccessible(static_cast<Splitter *>(object));
     // Qt reads a plain frame as a frame, which screen readers take for a window of its own.
     if (key == QLatin1String("QFrame"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);

@@ -24,6 +24,8 @@
 namespace lunartest {
 
 inline const QString CalendarTitle = QStringLiteral("Лунный календарь посадок на март 2011");
+// The bar between the day list and the advice, as assistive technology names it.
+inline const QString SplitterName = QStringLiteral("Ширина столбца дней");
 
 // The windows as they were designed, for a desktop whose text is 12 pixels high.
 inline constexpr int DesignedTextPixels = 12;

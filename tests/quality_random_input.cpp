@@ -2,14 +2,16 @@
 // SPDX-License-Identifier: MIT
 
 // Random user input on a real X11 display: thousands of seeded, reproducible actions (clicks
-// anywhere in both windows, drags of the splitter bar and elsewhere, keys, window resizes,
-// opening and closing the About dialog), each followed by a check of what must always hold:
+// anywhere in both windows, drags of the splitter bar and elsewhere, keys, F8 among them, which
+// lets the arrows move the bar, window resizes, opening and closing the About dialog), each
+// followed by a check of what must always hold:
 //  - the program still answers: every action is started from its event loop, and a watchdog
 //    fails the run when none has been for a while (a stray modal loop, a hang);
 //  - the label shows the selected day's text, or day 1's while no day was ever selected, and a
 //    day once chosen stays chosen;
 //  - the day column is 1 pixel wide or at least 30, it changes width only when the splitter is
-//    dragged, and right after a drag the description column is at least 30 pixels wide;
+//    dragged or moved by a key, and right after a move the description column is at least 30
+//    pixels wide;
 //  - the About dialog is hidden, or modal and centred on the main window as that window was when
 //    the dialog was placed (read from the X server, once the window manager has framed it); no
 //    window shows up but the two and context menus;
@@ -246,7 +248,7 @@ private:
                 Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,   Qt::Key_Home,   Qt::Key_End,
                 Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_0,    Qt::Key_1,       Qt::Key_2,      Qt::Key_3,
                 Qt::Key_5,      Qt::Key_9,        Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Return,
-                Qt::Key_Enter,  Qt::Key_Space,    Qt::Key_F4,
+                Qt::Key_Enter,  Qt::Key_Space,    Qt::Key_F4,   Qt::Key_F8,
             };
             const Qt::Key chosen = keys[m_random.bounded(int(std::size(keys)))];
             const Qt::KeyboardModifiers modifiers = chosen == Qt::Key_F4 ? Qt::AltModifier
@@ -320,13 +322,14 @@ private:
         if (day != kit::Splitter::CollapsedWidth && day < kit::Splitter::SnapLimit)
             return u"the day column is %1 pixels wide"_s.arg(day);
         if (m_splitterMoves == 0 && day != m_dayWidth)
-            return u"the day column went from %1 to %2 pixels without a drag of the splitter"_s.arg(m_dayWidth)
+            return u"the day column went from %1 to %2 pixels without a move of the splitter"_s.arg(m_dayWidth)
                 .arg(day);
         if (m_splitterMoves > 0) {
             if (m_lastMovedTo != day)
                 return u"the splitter reported %1 pixels, the day column is %2"_s.arg(m_lastMovedTo).arg(day);
             if (descriptionColumn()->width() < kit::Splitter::SnapLimit)
-                return u"after a drag the description column is %1 pixels wide"_s.arg(descriptionColumn()->width());
+                return u"after a move of the splitter the description column is %1 pixels wide"_s.arg(
+                    descriptionColumn()->width());
         }
         m_dayWidth = day;
 

@@ -7,6 +7,7 @@
 
 #include "kit/splitter.h"
 
+#include <QAccessible>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -25,13 +26,22 @@ private:
     static QString shownText() { return lunartest::advice()->text(); }
     static QString dayText(int day) { return lunartest::dayText(day); }
 
-    static QTestEventList keys(std::initializer_list<Qt::Key> pressed)
+    static QTestEventList keys(std::initializer_list<QKeyCombination> pressed)
     {
         QTestEventList events;
-        for (Qt::Key key : pressed)
-            events.addKeyClick(key);
+        for (QKeyCombination key : pressed)
+            events.addKeyClick(key.key(), key.keyboardModifiers());
         return events;
     }
+
+    // Each key to the widget that has the keyboard focus at that moment, as a keyboard sends it.
+    static void press(const QTestEventList &keys)
+    {
+        for (QTestEvent *key : keys)
+            key->simulate(QApplication::focusWidget() ? QApplication::focusWidget() : FrmMain);
+    }
+
+    static kit::Splitter *splitter() { return component<kit::Splitter>(FrmMain, "Splitter1"); }
 
     static QTestEventList typed(const char *text)
     {
@@ -314,29 +324,6 @@ private Q_SLOTS:
         QCOMPARE(list()->currentRow(), -1);
     }
 
-    void splitterRule_data()
-    {
-        QTest::addColumn<int>("requested");
-        QTest::addColumn<int>("available");
-        QTest::addColumn<int>("width");
-        QTest::newRow("unchanged") << 170 << 711 << 170;
-        QTest::newRow("smallest kept width") << 30 << 711 << 30;
-        QTest::newRow("just under the limit snaps") << 29 << 711 << 1;
-        QTest::newRow("zero snaps") << 0 << 711 << 1;
-        QTest::newRow("past the left edge snaps") << -80 << 711 << 1;
-        QTest::newRow("widest") << 681 << 711 << 681;
-        QTest::newRow("past the widest stops") << 5000 << 711 << 681;
-        QTest::newRow("window too narrow for both") << 40 << 50 << 1;
-    }
-
-    void splitterRule()
-    {
-        QFETCH(int, requested);
-        QFETCH(int, available);
-        QFETCH(int, width);
-        QCOMPARE(kit::Splitter::ruledWidth(requested, available), width);
-    }
-
     void splitterDrag_data()
     {
         QTest::addColumn<int>("dx");
@@ -355,7 +342,10 @@ private Q_SLOTS:
         QFETCH(int, dayColumn);
         auto *bar = component<kit::Splitter>(FrmMain, "Splitter1");
         QCOMPARE(bar->cursor().shape(), Qt::SplitHCursor);
+        list()->setFocus(Qt::TabFocusReason);
         QCOMPARE(dragSplitter(dx), dayColumn);
+        // The bar takes no focus from a click.
+        QCOMPARE(QApplication::focusWidget(), list());
         QCOMPARE(widget("Panel1")->width(), dayColumn);
         QCOMPARE(bar->x(), dayColumn);
         const QSize designed = lunartest::CalendarSize;
@@ -376,6 +366,191 @@ private Q_SLOTS:
     {
         QCOMPARE(dragSplitter(-500), 1);
         QCOMPARE(dragSplitter(199), 200);
+    }
+
+    void splitterKeys_data()
+    {
+        QTest::addColumn<QString>("from"); // the control that has the focus before F8
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<int>("dayColumn");
+        QTest::addColumn<QString>("focus"); // the control that has it after the keys
+        const QString days = u"ListBoxLeft"_s, question = u"Button1"_s, bar = u"Splitter1"_s;
+        const Qt::Key f8 = Qt::Key_F8, left = Qt::Key_Left, right = Qt::Key_Right;
+        QTest::newRow("Right three times, Enter")
+            << days << keys({f8, right, right, right, Qt::Key_Return}) << 200 << days;
+        QTest::newRow("keypad Enter") << days << keys({f8, right, Qt::Key_Enter}) << 180 << days;
+        QTest::newRow("Ctrl moves a pixel")
+            << days << keys({f8, Qt::CTRL | right, Qt::CTRL | right, Qt::Key_Return}) << 172 << days;
+        QTest::newRow("Escape puts it back")
+            << days << keys({f8, right, right, Qt::CTRL | left, Qt::Key_Escape}) << 170 << days;
+        QTest::newRow("F8 again keeps the place") << days << keys({f8, left, f8}) << 160 << days;
+        QTest::newRow("from the question mark, back to it")
+            << question << keys({f8, right, Qt::Key_Return}) << 180 << question;
+        QTest::newRow("Tab keeps the place and goes on from the list")
+            << days << keys({f8, right, Qt::Key_Tab}) << 180 << question;
+        QTest::newRow("Tab goes on from the question mark")
+            << question << keys({f8, right, Qt::Key_Tab}) << 180 << days;
+        QTest::newRow("Shift+Tab goes back from the list")
+            << days << keys({f8, left, Qt::SHIFT | Qt::Key_Backtab}) << 160 << question;
+        QTest::newRow("Shift+Tab goes back from the question mark")
+            << question << keys({f8, left, Qt::SHIFT | Qt::Key_Backtab}) << 160 << days;
+        QTest::newRow("Home") << days << keys({f8, Qt::Key_Home}) << 1 << bar;
+        QTest::newRow("End") << days << keys({f8, Qt::Key_End}) << 681 << bar;
+        QTest::newRow("Escape after Home") << days << keys({f8, Qt::Key_Home, Qt::Key_Escape}) << 170 << days;
+        QTest::newRow("a snapped column opens at 30")
+            << days << keys({f8, Qt::Key_Home, right, Qt::Key_Return}) << 30 << days;
+        QTest::newRow("other keys move nothing") << days
+                                                 << keys({f8, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageDown,
+                                                          Qt::SHIFT | right, Qt::ALT | left, Qt::Key_Space, Qt::Key_5})
+                                                 << 170 << bar;
+    }
+
+    void splitterKeys()
+    {
+        QFETCH(QString, from);
+        QFETCH(QTestEventList, keys);
+        QFETCH(int, dayColumn);
+        QFETCH(QString, focus);
+        widget(from.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), widget(from.toLatin1().constData()));
+        for (QTestEvent *key : std::as_const(keys)) {
+            key->simulate(QApplication::focusWidget());
+            // The columns follow each key at once, as they follow a drag.
+            QCOMPARE(splitter()->x(), widget("Panel1")->width());
+            QCOMPARE(widget("Panel2")->x(), splitter()->x() + 5);
+        }
+        QCOMPARE(widget("Panel1")->width(), dayColumn);
+        const QWidget *focused = QApplication::focusWidget();
+        QCOMPARE(focused ? focused->objectName() : u"nothing"_s, focus);
+        // Nor does the focus coming back to the list choose a day.
+        QCOMPARE(list()->currentRow(), -1);
+        QCOMPARE(shownText(), dayText(1));
+    }
+
+    void splitterEscapeInAWindowNarrowedSince()
+    {
+        dragSplitter(400 - lunartest::DayColumnWidth);
+        list()->setFocus(Qt::TabFocusReason);
+        press(keys({Qt::Key_F8, Qt::Key_Home}));
+        FrmMain->resize(300, lunartest::CalendarSize.height());
+        QTRY_COMPARE(FrmMain->width(), 300);
+        press(keys({Qt::Key_Escape}));
+        // Back as far as the rule allows: the advice column keeps its 30 pixels.
+        QCOMPARE(widget("Panel2")->width(), 30);
+        QCOMPARE(widget("Panel1")->width(), 300 - 5 - 30);
+        QCOMPARE(FrmMain->width(), 300);
+    }
+
+    void splitterF8WithoutAFocusedControl()
+    {
+        QApplication::focusWidget()->clearFocus();
+        press(keys({Qt::Key_F8}));
+        QCOMPARE(QApplication::focusWidget(), splitter());
+        press(keys({Qt::Key_Right, Qt::Key_Return}));
+        QCOMPARE(widget("Panel1")->width(), 180);
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
+
+    void splitterClickEndsTheKeyboardMove()
+    {
+        list()->setFocus(Qt::TabFocusReason);
+        press(keys({Qt::Key_F8, Qt::Key_Right}));
+        clickRow(4);
+        QCOMPARE(QApplication::focusWidget(), list());
+        QCOMPARE(shownText(), dayText(5));
+        // The place is kept, and the next F8 starts from it.
+        press(keys({Qt::Key_Escape, Qt::Key_F8, Qt::Key_Right, Qt::Key_Escape}));
+        QCOMPARE(widget("Panel1")->width(), 180);
+        QCOMPARE(QApplication::focusWidget(), list());
+    }
+
+    void splitterShowsItsFocus()
+    {
+        list()->setFocus(Qt::TabFocusReason);
+        const QRect place = splitter()->geometry();
+        const QImage before = FrmMain->grab(place).toImage();
+        press(keys({Qt::Key_F8}));
+        const QImage focused = FrmMain->grab(place).toImage();
+        // The whole bar, against the window around it, at the contrast a control's focus needs.
+        const QColor face = FrmMain->palette().color(QPalette::Window);
+        for (const QPoint point : {QPoint(0, 0), focused.rect().center(), focused.rect().bottomRight()}) {
+            const qreal contrast = kit::contrastRatio(focused.pixelColor(point), face);
+            QVERIFY2(contrast >= 3.0,
+                     qPrintable(u"the focused bar at %1,%2 is %3 on %4: contrast %5"_s.arg(point.x())
+                                    .arg(point.y())
+                                    .arg(focused.pixelColor(point).name(), face.name())
+                                    .arg(contrast)));
+        }
+        press(keys({Qt::Key_Return}));
+        QCOMPARE(FrmMain->grab(place).toImage(), before);
+    }
+
+    void splitterForAssistiveTechnology_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("one") << 1 << 1 << u"1 пиксель"_s;
+        QTest::newRow("under 30 snaps") << 15 << 1 << u"1 пиксель"_s;
+        QTest::newRow("31") << 31 << 31 << u"31 пиксель"_s;
+        QTest::newRow("32") << 32 << 32 << u"32 пикселя"_s;
+        QTest::newRow("35") << 35 << 35 << u"35 пикселей"_s;
+        QTest::newRow("111") << 111 << 111 << u"111 пикселей"_s;
+        QTest::newRow("112") << 112 << 112 << u"112 пикселей"_s;
+        QTest::newRow("122") << 122 << 122 << u"122 пикселя"_s;
+        QTest::newRow("200") << 200 << 200 << u"200 пикселей"_s;
+        QTest::newRow("past the widest") << 5000 << 681 << u"681 пиксель"_s;
+    }
+
+    // What Qt's accessibility interface reports of the bar, which screen readers read (AT-SPI on
+    // Linux, UI Automation on Windows): a split pane named for what it sets, the width as its value
+    // with the narrowest and widest the rule allows, spoken in its description; and a width set
+    // by assistive technology, as it is for switch access and voice control.
+    void splitterForAssistiveTechnology()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, width);
+        QFETCH(QString, description);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(splitter());
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Splitter);
+        QCOMPARE(node->text(QAccessible::Name), lunartest::SplitterName);
+        QCOMPARE(node->text(QAccessible::Description), u"170 пикселей"_s);
+        QVERIFY(node->state().focusable);
+        QAccessibleValueInterface *value = node->valueInterface();
+        QVERIFY2(value, "the bar has no value for assistive technology");
+        QCOMPARE(value->currentValue().toInt(), lunartest::DayColumnWidth);
+        QCOMPARE(value->minimumValue().toInt(), 1);
+        QCOMPARE(value->maximumValue().toInt(), 681);
+
+        value->setCurrentValue(requested);
+        QCOMPARE(widget("Panel1")->width(), width);
+        QCOMPARE(value->currentValue().toInt(), width);
+        QCOMPARE(node->text(QAccessible::Description), description);
+    }
+
+    // Its value changes with each move, whatever makes it: keys, a drag, assistive technology.
+    // (The events that tell a screen reader so reach it only over a real bridge: the end-to-end
+    // tests check them.)
+    void splitterValueFollowsEveryMove()
+    {
+        QAccessibleValueInterface *value = QAccessible::queryAccessibleInterface(splitter())->valueInterface();
+        QVERIFY(value);
+        QList<int> values;
+        const auto read = [&] { values << value->currentValue().toInt(); };
+        list()->setFocus(Qt::TabFocusReason);
+        press(keys({Qt::Key_F8, Qt::Key_Right}));
+        read();
+        press(keys({Qt::Key_Right, Qt::Key_Escape}));
+        read();
+        dragSplitter(-40);
+        read();
+        value->setCurrentValue(1);
+        read();
+        // A column snapped to one pixel opens at 30 on the smallest step up.
+        value->setCurrentValue(2);
+        read();
+        QCOMPARE(values, QList<int>({180, 170, 130, 1, 30}));
     }
 
     void resizeKeepsDayColumn_data()

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // The kit on its own: its rules of where a window goes (centred on its owner, kept on the screen),
-// of a colour's contrast and of the web address a host name makes, on tables of cases; and its
-// layout helpers on small windows of their own, used as a form uses them: which widgets are the
+// of a colour's contrast, of the web address a host name makes, and of the width the splitter bar
+// gives the column before it when dragged or moved by a key, on tables of cases; and its layout
+// helpers on small windows of their own, used as a form uses them: which widgets are the
 // components a layout file declares, and in what order; designed sizes that grow from the innermost
 // component outwards, once for each font.
 
@@ -15,6 +16,7 @@
 #include "kit/layoutsize.h"
 #include "kit/openurl.h"
 #include "kit/placement.h"
+#include "kit/splitter.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -66,6 +68,70 @@ private:
 
 private Q_SLOTS:
     void cleanup() { QApplication::setFont(m_systemFont); }
+
+    void splitterRule_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("width");
+        QTest::newRow("unchanged") << 170 << 711 << 170;
+        QTest::newRow("smallest kept width") << 30 << 711 << 30;
+        QTest::newRow("just under the limit snaps") << 29 << 711 << 1;
+        QTest::newRow("zero snaps") << 0 << 711 << 1;
+        QTest::newRow("past the left edge snaps") << -80 << 711 << 1;
+        QTest::newRow("widest") << 681 << 711 << 681;
+        QTest::newRow("past the widest stops") << 5000 << 711 << 681;
+        QTest::newRow("window too narrow for both") << 40 << 50 << 1;
+    }
+
+    void splitterRule()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, available);
+        QFETCH(int, width);
+        QCOMPARE(kit::Splitter::ruledWidth(requested, available), width);
+    }
+
+    void splitterKeys_data()
+    {
+        QTest::addColumn<int>("start"); // the width of the column before the bar
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<int>("available"); // the width both columns share
+        QTest::addColumn<int>("width");
+        const Qt::Key left = Qt::Key_Left, right = Qt::Key_Right;
+        QTest::newRow("Right") << 170 << QKeyCombination(right) << 711 << 180;
+        QTest::newRow("Left") << 170 << QKeyCombination(left) << 711 << 160;
+        QTest::newRow("Ctrl+Right") << 170 << (Qt::CTRL | right) << 711 << 171;
+        QTest::newRow("Ctrl+Left") << 170 << (Qt::CTRL | left) << 711 << 169;
+        QTest::newRow("keypad Right") << 170 << (Qt::KeypadModifier | right) << 711 << 180;
+        QTest::newRow("Left down to 30") << 40 << QKeyCombination(left) << 711 << 30;
+        QTest::newRow("Left under 30 snaps") << 35 << QKeyCombination(left) << 711 << 1;
+        QTest::newRow("Ctrl+Left from 30 snaps") << 30 << (Qt::CTRL | left) << 711 << 1;
+        QTest::newRow("Left from the snapped column") << 1 << QKeyCombination(left) << 711 << 1;
+        QTest::newRow("Right from the snapped column opens at 30") << 1 << QKeyCombination(right) << 711 << 30;
+        QTest::newRow("Ctrl+Right from the snapped column opens at 30") << 1 << (Qt::CTRL | right) << 711 << 30;
+        QTest::newRow("Right stops 30 from the right") << 675 << QKeyCombination(right) << 711 << 681;
+        QTest::newRow("Right at the widest") << 681 << QKeyCombination(right) << 711 << 681;
+        QTest::newRow("Home") << 170 << QKeyCombination(Qt::Key_Home) << 711 << 1;
+        QTest::newRow("End") << 170 << QKeyCombination(Qt::Key_End) << 711 << 681;
+        QTest::newRow("End from the snapped column") << 1 << QKeyCombination(Qt::Key_End) << 711 << 681;
+        // A window narrowed after a drag keeps the column wider than the rule allows now.
+        QTest::newRow("Right in a column left too wide") << 700 << QKeyCombination(right) << 711 << 700;
+        QTest::newRow("Left in a column left too wide") << 700 << QKeyCombination(left) << 711 << 681;
+        QTest::newRow("Right in a window too narrow for both") << 1 << QKeyCombination(right) << 50 << 1;
+        QTest::newRow("End in a window too narrow for both") << 1 << QKeyCombination(Qt::Key_End) << 50 << 1;
+    }
+
+    void splitterKeys()
+    {
+        QFETCH(int, start);
+        QFETCH(QKeyCombination, key);
+        QFETCH(int, available);
+        QFETCH(int, width);
+        const std::optional<int> keyed = kit::Splitter::keyedWidth(start, key, available);
+        QVERIFY2(keyed, "the key does not move the bar");
+        QCOMPARE(*keyed, width);
+    }
 
     void centredOn_data()
     {

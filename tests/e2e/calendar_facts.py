@@ -17,10 +17,21 @@ MAIN_ID = "FrmMain"  # the calendar's window as UI Automation tells it apart (it
 DAY_LIST = "Март 2011"  # the list of days, named after the heading above it
 ADVICE_HEADING = "Описание"  # the description of the advice, the heading above it
 QUESTION_MARK = "О программе"  # "?", by what it opens
+SPLITTER_NAME = "Ширина столбца дней"  # the bar between the day list and the advice, by what it sets
 ABOUT_HEADING = "Лунный календарь посадки растений 2011"  # the About dialog's title line
 HISTORY = "История изменений"  # the About dialog's change history
 NEWEST_CHANGE = "1.003 (16.02.2011) - Исправлены небольшие ошибки"  # the history's first line
 ADDRESS_DESCRIPTION = "Сайт программы, открывается в браузере"  # the web address, by what it does
+
+# The bar between the columns, in Qt's pixels: Left and Right move it this far; the day column is
+# never narrower than this, and the advice column never narrower than the snap limit, under which
+# a day column snaps to the narrowest.
+SPLITTER_STEP = 10
+SPLITTER_NARROWEST = 1
+SPLITTER_SNAP_LIMIT = 30
+# The day column's designed width, which it has at the start where the desktop's text fits it (the
+# qt and gnome set-ups).
+DAY_COLUMN_WIDTH = 170
 
 # The calendar's frame's designed top-left corner on the screen, and its client area's size.
 DESIGNED_FRAME = (268, 195)

@@ -4,8 +4,8 @@
 """The program as a blind user hears it: Debian's screen reader Orca runs beside it, its speech read
 back instead of spoken (driver.ScreenReader), while the keyboard moves through the windows. The
 window and its list, each day chosen with its date and its advice (by any key, or a click), "?" by
-a name a person understands, the About dialog with its title and OK, its history, its address as
-a link, and the calendar again after OK.
+a name a person understands, the bar between the columns by its name and width, the About dialog
+with its title and OK, its history, its address as a link, and the calendar again after OK.
 
 Orca's own words (roles such as "push button", "link") are English here, as the tests run it
 without a Russian locale; the program's are Russian."""
@@ -75,6 +75,20 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
     after = screen_reader.spoken(said, until)
     repeated = [text for text in after if facts.advice(day) in text]
     assert not repeated, f"the advice of day {day} was said again on the next move: {' | '.join(after)}"
+
+
+def test_the_column_bar_is_spoken_by_its_name_and_width(screen_reader, calendar):
+    """F8 brings the focus to the bar between the columns, which is spoken by its name, as a split
+    pane, and its width in pixels; a move is heard as the new width; Enter brings the focus back to
+    the list, which Orca says."""
+    mark = screen_reader.mark()
+    driver.keys("F8")
+    start = facts.DAY_COLUMN_WIDTH
+    said = screen_reader.wait_for(f"{facts.SPLITTER_NAME} split pane {start}", "пиксел", since=mark, when="F8")
+    driver.keys("Right")
+    said = screen_reader.wait_for(str(start + facts.SPLITTER_STEP), since=said, when="Right on the bar")
+    driver.keys("Return")
+    screen_reader.wait_for(facts.DAY_LIST, "List with 31 items", since=said, when="Enter on the bar")
 
 
 def open_about(screen_reader):

@@ -7,10 +7,11 @@
 #
 # For each architecture the static Qt for Windows comes from the cache, or else from a prepared
 # archive of it that build-qt.sh unpacks in seconds (seed-qt.sh says where the archives are). With
-# it the program and its archive are cross-built and checked: the 64-bit program is also run under
-# Wine (test-wine.sh), the 32-bit one gets the static checks only; then each is built twice more,
+# it the program, its archive and its installer are cross-built and checked: the 64-bit program
+# and installer are also run under Wine (test-wine.sh), and signed with a throwaway key
+# (test-signing.sh); the 32-bit ones get the static checks only; then each is built twice more,
 # from two folders under other umasks, time zones, locales and clocks, and both builds must give
-# the same .exe and .zip, byte for byte (tests/reproducible.sh). This takes a few minutes.
+# the same .exe, .zip and .msi, byte for byte (tests/reproducible.sh). This takes a few minutes.
 # A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
 # reason, and with CI=true only where its entry's condition holds (the prepared archives made for
 # another cache key than the one this machine works out, since building Qt takes the better part
@@ -98,9 +99,9 @@ for arch in x86_64 i686; do
     t=$SECONDS
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/lunar-reproducible.XXXXXX")
     if bash "$here/../../tests/reproducible.sh" "$here/../.." "" "$scratch" "windows-$arch"; then
-        passed "Windows $arch program and archive rebuilt byte for byte ($(elapsed $t))"
+        passed "Windows $arch program, archive and installer rebuilt byte for byte ($(elapsed $t))"
     else
-        failed "the Windows $arch program or archive did not rebuild byte for byte (tests/reproducible.sh)"
+        failed "the Windows $arch program, archive or installer did not rebuild byte for byte (tests/reproducible.sh)"
     fi
     rm -rf "$scratch"
     if [[ $arch != x86_64 ]]; then
@@ -114,9 +115,15 @@ for arch in x86_64 i686; do
     fi
     t=$SECONDS
     if bash "$here/test-wine.sh"; then
-        passed "Windows program under Wine: passed ($(elapsed $t))"
+        passed "Windows program and installer under Wine: passed ($(elapsed $t))"
     else
-        failed "the Windows program under Wine (packaging/windows/test-wine.sh)"
+        failed "the Windows program or installer under Wine (packaging/windows/test-wine.sh)"
+    fi
+    t=$SECONDS
+    if bash "$here/test-signing.sh"; then
+        passed "Windows program and installer signed with a throwaway key: passed ($(elapsed $t))"
+    else
+        failed "signing the Windows program and installer (packaging/windows/test-signing.sh)"
     fi
 
     # What a Windows screen reader gets, through UI Automation under Wine 10 (a Debian 13 root).

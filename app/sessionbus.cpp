@@ -5,9 +5,9 @@
 // window is built (its accessibility bridge asks the bus whether a screen reader is there), and
 // libdbus waits 25 s for each answer, and without a limit for the bus to let it in; GTK, under
 // its platform theme, does the same. A bus that takes connections and never answers (a stopped
-// or overloaded dbus-daemon, an address inherited from a session that hangs) would keep the
-// calendar from showing for minutes. So the program asks the bus once beforehand, through libdbus
-// and with a deadline, and starts without it when no answer comes.
+// dbus-daemon, one whose queue of connections is full, an address inherited from a session that
+// hangs) would keep the calendar from showing for minutes. So the program asks the bus once
+// beforehand, through libdbus and with a limit, and starts without it when no answer comes.
 
 #include "app/sessionbus.h"
 
@@ -31,10 +31,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A live bus answers within a millisecond or two, and within ten on a heavily loaded machine.
-constexpr auto AnswerTimeout = 250ms;
-// How long the start waits at most, the connection itself included.
-constexpr auto Deadline = 300ms;
+using Clock = std::chrono::steady_clock;
+
+// Measured with bench/bus.sh (the figures, and the commit they were measured on, are in
+// bench/README.md): a healthy dbus-daemon answered every new client's Hello in well under a second,
+// with every core and the disks busy, and among 300 clients connecting at once to a bus confined to
+// two cores with four busy workers on each. A bus that has not answered in a second is taken for
+// frozen. A slow one is waited for, since without the bus no screen reader reaches the calendar;
+// a frozen one costs the start that second.
+constexpr auto AnswerLimit = 1000ms;
+// What the asking thread needs beyond the limit to close its connection and report.
+constexpr auto ReportGrace = 50ms;
 
 // The bus that libdbus and GLib would connect to: the address in the environment, or else the
 // socket in the user's runtime folder. Empty when there is neither, or when the address says to
@@ -55,12 +62,12 @@ QByteArray sessionBusAddress()
     return address;
 }
 
-// Whether the bus at 'address' takes the connection and lets AnswerTimeout go by without answering
+// Whether the bus at 'address' takes the connection and lets 'deadline' go by without answering
 // Hello, the first message every client sends. libdbus's blocking calls wait without a limit until
 // the bus has let the client in, so the answer is awaited a read at a time, against a clock of the
 // program's own. A bus that refuses the connection, or an address of no bus, fails at once in Qt
 // too and is left alone.
-bool staysSilent(const QByteArray &address)
+bool staysSilent(const QByteArray &address, Clock::time_point deadline)
 {
     DBusError error;
     dbus_error_init(&error);
@@ -74,11 +81,9 @@ bool staysSilent(const QByteArray &address)
     // No time-out of libdbus's own: only an answer from the bus, or the end of the connection,
     // completes the call.
     if (hello && dbus_connection_send_with_reply(connection, hello, &reply, DBUS_TIMEOUT_INFINITE) && reply) {
-        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
         bool connected = true;
         while (connected && !dbus_pending_call_get_completed(reply)) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 break;
             connected = dbus_connection_read_write_dispatch(connection, static_cast<int>(left));
@@ -100,10 +105,11 @@ void avoidFrozenSessionBus()
     QByteArray address = sessionBusAddress();
     if (address.isEmpty())
         return;
-    // The question goes on a thread of its own, so that what libdbus does without a time-out (a
-    // connect() to a bus whose queue is full, a host name being looked up) cannot hold the start
-    // beyond the deadline. A thread still asking then is left to itself, and owns its share of the
-    // answer.
+    // The limit runs from here, the connection itself included. The question goes on a thread of
+    // its own, so that what libdbus does without a time-out (a connect() to a bus whose queue is
+    // full, a host name being looked up) cannot hold the start beyond it. A thread still asking
+    // then is left to itself, and owns its share of the answer.
+    const auto deadline = Clock::now() + AnswerLimit;
     struct Answer
     {
         std::mutex mutex;
@@ -111,14 +117,15 @@ void avoidFrozenSessionBus()
         std::optional<bool> silent;
     };
     auto answer = std::make_shared<Answer>();
-    std::thread asking([answer, address = std::move(address)] {
-        const bool silent = staysSilent(address);
+    std::thread asking([answer, deadline, address = std::move(address)] {
+        const bool silent = staysSilent(address, deadline);
         const std::lock_guard lock(answer->mutex);
         answer->silent = silent;
         answer->given.notify_one();
     });
     std::unique_lock lock(answer->mutex);
-    const bool answered = answer->given.wait_for(lock, Deadline, [&] { return answer->silent.has_value(); });
+    const bool answered =
+        answer->given.wait_until(lock, deadline + ReportGrace, [&] { return answer->silent.has_value(); });
     const bool silent = !answered || *answer->silent;
     lock.unlock();
     if (answered)

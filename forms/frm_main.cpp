@@ -67,8 +67,8 @@ void TFrmMain::ListBoxLeftClick()
 
 void TFrmMain::Splitter1Moved(int columnWidth)
 {
-    // A screen reader says it after the bar's name as the bar takes the focus: Orca 43 reads out
-    // no separator's value.
+    // The width with its unit, which a screen reader says after the bar's name and bare value as
+    // the bar takes the focus.
     ui->Splitter1->setAccessibleDescription(spokenWidth(columnWidth));
 }
 

@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # Builds a release file twice from the same sources and requires the two to be the same, byte for
-# byte: the Debian package, or the Windows program and its archive (with the static Qt for Windows
-# that is cached on this machine). The two builds differ as two builders' would: in the folder
+# byte: the Debian package, or the Windows program, its archive and its installer (with the static
+# Qt for Windows that is cached on this machine). The two builds differ as two builders' would: in the folder
 # (name and depth), umask, time zone, locale and clock: the second runs under faketime 75 hours
 # ahead, so a time stamp of any resolution, a day's included, would differ. On a
 # difference it says what differs, with diffoscope where it is installed.
@@ -32,7 +32,7 @@ case $kind in
         arch=${kind#windows-}
         tools=(faketime git "$arch-w64-mingw32-g++-posix")
         build_command=(bash packaging/windows/build.sh --arch "$arch" --cached-qt-only --out)
-        files=(lunar-calendar.exe "lunar-calendar-*-windows-$arch.zip")
+        files=(lunar-calendar.exe "lunar-calendar-*-windows-$arch.zip" "lunar-calendar-*-windows-$arch.msi")
         ;;
     *) echo "unknown kind: $kind" >&2; exit 2 ;;
 esac

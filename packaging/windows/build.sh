@@ -8,7 +8,13 @@
 # unpacks a prepared archive of it, or else builds it the first time, which takes the better part
 # of an hour), cross-builds the program from the project's CMakeLists.txt (MinSizeRel), strips it,
 # packs it with its licence, the notices of every component built into it and the text on its
-# sources into lunar-calendar-<version>-windows-<arch>.zip, and checks both (check-exe.sh).
+# sources into lunar-calendar-<version>-windows-<arch>.zip, makes the Windows Installer package of
+# exactly those files, lunar-calendar-<version>-windows-<arch>.msi (lunar-calendar.wxs, with
+# Debian's wixl), and checks them (check-exe.sh, release check-msi).
+#
+# With a key (LUNAR_SIGN_PKCS12 and LUNAR_SIGN_PASSWORD_FILE, and LUNAR_SIGN_TIMESTAMP_URL for a
+# time stamp: see sign.sh) the .exe is signed before it is packed, and the .msi once it is made;
+# without one nothing is signed, and the build says so.
 #
 #   packaging/windows/build.sh [--arch x86_64|i686] [--out DIR] [--qt-source DIR] [--cached-qt-only] [-- CMAKE-ARGS...]
 #
@@ -23,7 +29,8 @@
 #
 # Beside the archive, DIR/qt-source/ holds the sources the static Qt was built from (Debian's .dsc
 # and its tarballs, or a tarball of the --qt-source tree), for a release to publish with it.
-# Two builds of one commit with the same cached Qt give the same .exe and .zip, byte for byte.
+# Two unsigned builds of one commit with the same cached Qt give the same .exe, .zip and .msi,
+# byte for byte.
 # The last line printed is the path of the .zip.
 set -euo pipefail
 
@@ -126,8 +133,18 @@ cmake --build "$build"
 
 exe=$out/lunar-calendar.exe
 "$triplet-strip" --strip-all -o "$exe" "$build/lunar-calendar.exe"
+site=$(sed -n 's/^SiteAddress:STRING=//p' "$build/CMakeCache.txt")
 
-# --- 4. the archive: the program, its licence, the notices, the text on the sources -------------
+# --- 4. signing, when the maintainer has a key --------------------------------------------------
+sign=()
+if [[ -n ${LUNAR_SIGN_PKCS12:-}${LUNAR_SIGN_PASSWORD_FILE:-}${LUNAR_SIGN_TIMESTAMP_URL:-} ]]; then
+    sign=(bash "$here/sign.sh" --url "http://$site")
+    "${sign[@]}" "$exe"
+else
+    say "not signed: no key given (LUNAR_SIGN_PKCS12 and LUNAR_SIGN_PASSWORD_FILE, see sign.sh)"
+fi
+
+# --- 5. the archive: the program, its licence, the notices, the text on the sources -------------
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 translation=$(sed -n 's/^LUNAR_QT_TRANSLATION_BUILT_IN:INTERNAL=//p' "$build/CMakeCache.txt")
 commit=$(git -C "$root" rev-parse HEAD 2>/dev/null) || commit=""
@@ -143,14 +160,22 @@ zip=$out/lunar-calendar-$version-windows-$arch.zip
 "${release[@]}" archive --epoch "$SOURCE_DATE_EPOCH" --out "$zip" \
     "$folder/lunar-calendar.exe=$exe" "$folder/LICENSE.txt=$root/LICENSE" \
     "$folder/THIRD-PARTY-NOTICES.txt=$staging/THIRD-PARTY-NOTICES.txt" "$folder/SOURCES.txt=$staging/SOURCES.txt"
+# The installer of the same files.
+msi=$out/lunar-calendar-$version-windows-$arch.msi
+"${release[@]}" msi --wxs "$here/lunar-calendar.wxs" --zip "$zip" --version "$version" --arch "$arch" \
+    --site "$site" --icon "$root/app/icons/lunar-calendar.ico" --epoch "$SOURCE_DATE_EPOCH" --out "$msi"
+((${#sign[@]} == 0)) || "${sign[@]}" "$msi"
 # The sources the static Qt was built from, to be published beside the archive.
 rm -rf "$out/qt-source" && mkdir -p "$out/qt-source"
 cp "$prefix/legal/source/"* "$out/qt-source/"
 
-# --- 5. checks -----------------------------------------------------------------------------------
+# --- 6. checks -----------------------------------------------------------------------------------
 bash "$here/check-exe.sh" --arch "$arch" --archive "$zip" "$exe"
+"${release[@]}" check-msi --msi "$msi" --zip "$zip" --version "$version" --arch "$arch" --site "$site" \
+    --facts "$root/tests/e2e/calendar_facts.py"
 
 size=$(stat -c %s "$exe")
 say "built in $((SECONDS - started)) s: $(numfmt --to=iec-i --suffix=B "$size") ($size bytes)," \
-    "unstripped $(stat -c %s "$build/lunar-calendar.exe") bytes; archive $(stat -c %s "$zip") bytes"
+    "unstripped $(stat -c %s "$build/lunar-calendar.exe") bytes; archive $(stat -c %s "$zip") bytes;" \
+    "installer $(stat -c %s "$msi") bytes ($(basename "$msi"))"
 echo "$zip"

@@ -7,12 +7,14 @@
 #
 # For each architecture the static Qt for Windows comes from the cache, or else from a prepared
 # archive of it that build-qt.sh unpacks in seconds (seed-qt.sh says where the archives are). With
-# it the program and its archive are cross-built and checked; each is built twice more, from two
-# folders under other umasks, time zones, locales and clocks, and both builds must give the same
-# .exe and .zip, byte for byte (tests/reproducible.sh); then each runs under Wine (test-wine.sh:
-# the 64-bit program under wine64, the 32-bit one under Debian's 32-bit Wine, through the same
-# checks), and the 64-bit one is read through UI Automation under Wine 10 (test-uia.sh). This takes
-# a few minutes.
+# it the program, its archive and its installer are cross-built and checked; each is built twice
+# more, from two folders under other umasks, time zones, locales and clocks, and both builds must
+# give the same .exe, .zip and .msi, byte for byte (tests/reproducible.sh). Then each program runs
+# under Wine (test-wine.sh: the 64-bit one under wine64, the 32-bit one under Debian's 32-bit Wine,
+# through the same checks), and the 64-bit installer too; the 64-bit program and installer are
+# signed with a throwaway key (test-signing.sh), and the 64-bit program is read through UI
+# Automation under Wine 10 (test-uia.sh); the 32-bit installer gets the static checks only. This
+# takes a few minutes.
 # A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
 # reason, and with CI=true only where its entry's condition holds (the prepared archives made for
 # another cache key than the one this machine works out, since building Qt takes the better part
@@ -101,9 +103,9 @@ for arch in x86_64 i686; do
     t=$SECONDS
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/lunar-reproducible.XXXXXX")
     if bash "$here/../../tests/reproducible.sh" "$here/../.." "" "$scratch" "windows-$arch"; then
-        passed "Windows $arch program and archive rebuilt byte for byte ($(elapsed $t))"
+        passed "Windows $arch program, archive and installer rebuilt byte for byte ($(elapsed $t))"
     else
-        failed "the Windows $arch program or archive did not rebuild byte for byte (tests/reproducible.sh)"
+        failed "the Windows $arch program, archive or installer did not rebuild byte for byte (tests/reproducible.sh)"
     fi
     rm -rf "$scratch"
 
@@ -112,14 +114,22 @@ for arch in x86_64 i686; do
         continue
     fi
     t=$SECONDS
+    tested="Windows $arch program"
+    [[ $arch == x86_64 ]] && tested+=" and installer"
     bash "$here/test-wine.sh" --arch "$arch"
     case $? in
-        0) passed "Windows $arch program under Wine: passed ($(elapsed $t))" ;;
+        0) passed "$tested under Wine: passed ($(elapsed $t))" ;;
         # Not started, as .ci/exceptions.sh allowed it there (wine32: a kernel without 32-bit code).
         77) checks_undone=$((checks_undone + 1)) ;;
-        *) failed "the Windows $arch program under Wine (packaging/windows/test-wine.sh$option)" ;;
+        *) failed "the $tested under Wine (packaging/windows/test-wine.sh$option)" ;;
     esac
     [[ $arch == x86_64 ]] || continue
+    t=$SECONDS
+    if bash "$here/test-signing.sh"; then
+        passed "Windows program and installer signed with a throwaway key: passed ($(elapsed $t))"
+    else
+        failed "signing the Windows program and installer (packaging/windows/test-signing.sh)"
+    fi
 
     # What a Windows screen reader gets, through UI Automation under Wine 10 (a Debian 13 root).
     # test-uia.sh's last line counts the days heard, or says why it cannot run here.

@@ -7,7 +7,10 @@
 # that day's advice, "?" opens the About dialog centred and with its title whole, the context menu
 # of its history reads in Russian (OCR), a click on the web address reaches the browser through
 # ShellExecuteA, Escape leaves the dialog open, OK closes it and the calendar takes input again,
-# Alt+F4 closes the dialog and then the program, which ends with status 0.
+# Alt+F4 closes the dialog and then the program, which ends with status 0. Then, for the 64-bit
+# program, the installer (tests/e2e/wine_installer.py): installed per user in a fresh prefix, with its shortcut and its
+# "Apps and features" entry; the program started through the shortcut; repaired, replacing an
+# older-labelled package, and uninstalled through its entry without a trace.
 # The static checks of check-exe.sh come first, of the program and of the archive that goes out
 # with it; the program that runs is the one unpacked from that archive, as a user gets it. The
 # 64-bit program runs under wine64 in a 64-bit Windows prefix, the 32-bit one under Debian's 32-bit
@@ -21,7 +24,9 @@
 #   packaging/windows/test-wine.sh [--arch x86_64|i686] [--exe FILE] [--out DIR] [--site HOST]
 #
 # --exe   the program as built.sh made it (default: build-windows-<arch>/lunar-calendar.exe); the
-#         archive beside it, lunar-calendar-<version>-windows-<arch>.zip, holds the one that runs
+#         archive beside it, lunar-calendar-<version>-windows-<arch>.zip, holds the one that runs,
+#         and the 64-bit installer beside it, lunar-calendar-<version>-windows-x86_64.msi, is
+#         installed
 # --out   where screenshots and logs go (default: wine-test beside the program)
 # --site  the web address the program was built with (default: read from build.sh's build tree,
 #         else lunarcalendar.example)
@@ -101,6 +106,8 @@ if [[ ${#archives[@]} -ne 1 ]]; then
     exit 1
 fi
 archive=${archives[0]}
+msi=${archive%.zip}.msi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$exe")/cmake/CMakeCache.txt" 2>/dev/null)
 echo "static checks of $exe and $archive"
 bash "$here/check-exe.sh" --arch "$arch" --archive "$archive" "$exe"
 static=$?
@@ -131,8 +138,15 @@ echo "running ${unpacked[0]}, unpacked from $(basename "$archive")"
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { echo "FAIL: could not build the layout probe in $build"; exit 1; }
+tests=("$root/tests/e2e/wine_program.py")
+# The installer test is written for the 64-bit package in a 64-bit Windows.
+if [[ $arch == x86_64 ]]; then
+    [[ -f $msi && -n $version ]] || { echo "FAIL: no installer $msi, or no version in the build tree"; exit 1; }
+    tests+=("$root/tests/e2e/wine_installer.py")
+fi
 LUNAR_EXE=${unpacked[0]} LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
-    timeout 600 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "$root/tests/e2e/wine_program.py"
+    LUNAR_MSI=$msi LUNAR_ZIP=$archive LUNAR_VERSION=$version \
+    timeout 900 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "${tests[@]}"
 running=$?
-[[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 10 minutes"
+[[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 15 minutes"
 ((static == 0 && running == 0))

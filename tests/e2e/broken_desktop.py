@@ -7,12 +7,16 @@ with its Russian title within DEADLINE, and Alt+F4 must end the program with sta
   - a session bus that takes connections and never answers (driver.SilentBus): named in the
     environment, with Qt's own theme and with GTK's (whose accessibility bridge reaches the bus
     too), or found in the runtime folder, or one whose queue is full, so that connecting waits;
-    the program says so once on standard error;
+    the program says so once on standard error, and its window shows within FROZEN_LIMIT;
+  - a healthy bus that is slow to answer (driver.SlowBus): within the program's limit of a second
+    it is used, and the program says nothing of it; after that, it is taken for frozen;
   - an accessibility bus whose GetAddress never returns (driver.StuckAccessibilityBus);
   - no session bus; no HOME and no runtime folder; a HOME it cannot write to; the C locale.
-Under a frozen bus the days, the About dialog and the web address work as usual, the places to
-click coming from the layout probe (no accessibility bus reaches the program then). When the X
-server goes away under the program, it ends within a few seconds, without a crash."""
+Under a slow bus a screen reader reaches the calendar over AT-SPI, and the browser the calendar
+starts gets the environment the calendar was given. Under a frozen bus the days, the About dialog
+and the web address work as usual, the places to click coming from the layout probe (no
+accessibility bus reaches the program then), and the browser gets the environment without the bus.
+When the X server goes away under the program, it ends within a few seconds, without a crash."""
 
 import contextlib
 import os
@@ -20,6 +24,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 from typing import NamedTuple, Optional
 
 import pytest
@@ -32,6 +37,15 @@ pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop")
 # Generous for a loaded machine, where the window takes a second or two, and far below the 25 s
 # that libdbus waits for each answer of a frozen bus.
 DEADLINE = 8.0
+# Under a frozen bus the window shows within two seconds of the start, as the program promises: it
+# gives the bus one second, then starts as under a healthy bus. In the sanitizer build with every core
+# busy, twice over, it showed within 1.5 s (bench/frozen_bus.sh; bench/README.md): a margin of half a
+# second at least.
+FROZEN_LIMIT = 2.0
+# How long the slow bus holds back its answers to each new client: well within the program's limit,
+# and beyond it.
+SLOW = 0.8
+TOO_SLOW = 1.3
 # What the program says, once, when the session bus does not answer.
 SILENT_BUS = "the desktop's message bus (D-Bus) does not answer"
 # A user's own folders: the desktop set-up gives private ones, a desktop without HOME has none.
@@ -45,21 +59,23 @@ GTK3 = {"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": None}
 
 class Desktop(NamedTuple):
     """What a case changes: the program's environment (None removes a variable), a command it is
-    started through, and the frozen bus it should find, if any."""
+    started through, whether the program should take its session bus for frozen, and the bus it
+    should have asked (anything with 'connections'), if it can tell."""
     env: dict
     wrapper: tuple = ()
-    frozen: Optional[driver.SilentBus] = None
+    frozen: bool = False
+    asked: Optional[object] = None
 
 
 def frozen_bus(folder, running):
     bus = running.enter_context(driver.SilentBus())
-    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=bus)
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True, asked=bus)
 
 
 def frozen_bus_with_a_full_queue(folder, running):
-    """The connection itself never completes."""
+    """The connection itself never completes, so no connection is ever counted."""
     bus = running.enter_context(driver.SilentBus(full=True))
-    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=bus)
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True)
 
 
 def frozen_bus_gtk3(folder, running):
@@ -73,7 +89,27 @@ def frozen_bus_gtk3(folder, running):
 def frozen_bus_in_the_runtime_folder(folder, running):
     """No address in the environment: libdbus and GDBus look for the bus in the runtime folder."""
     bus = running.enter_context(driver.SilentBus())
-    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": bus.folder}, frozen=bus)
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": bus.folder}, frozen=True, asked=bus)
+
+
+def slow_bus(folder, running):
+    """A bus that lets each client in only after SLOW seconds: used, and nothing said of it."""
+    bus = running.enter_context(driver.SlowBus(folder, SLOW))
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, asked=bus)
+
+
+def slow_bus_gtk3(folder, running):
+    """GTK's accessibility bridge comes to the slow bus too, on a connection of its own, and waits
+    for it as long again before the window shows."""
+    desktop = slow_bus(folder, running)
+    return desktop._replace(env={**desktop.env, **GTK3, **NO_LEAK_CHECK})
+
+
+def bus_answering_after_the_limit(folder, running):
+    """A healthy bus that lets each client in only after TOO_SLOW seconds, past the program's limit:
+    taken for frozen, and the window as soon as under one that never answers."""
+    bus = running.enter_context(driver.SlowBus(folder, TOO_SLOW))
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True, asked=bus)
 
 
 def stuck_accessibility_bus(folder, running):
@@ -115,6 +151,10 @@ CASES = [
     pytest.param(frozen_bus_gtk3, id="frozen-session-bus-gtk3"),
     pytest.param(frozen_bus_in_the_runtime_folder, id="frozen-bus-in-the-runtime-folder"),
     pytest.param(frozen_bus_with_a_full_queue, id="frozen-bus-with-a-full-queue"),
+    pytest.param(slow_bus, id="slow-session-bus", marks=pytest.mark.tools("dbus-daemon", "dbus-send")),
+    pytest.param(slow_bus_gtk3, id="slow-session-bus-gtk3", marks=pytest.mark.tools("dbus-daemon", "dbus-send")),
+    pytest.param(bus_answering_after_the_limit, id="bus-answers-after-the-limit",
+                 marks=pytest.mark.tools("dbus-daemon", "dbus-send")),
     pytest.param(stuck_accessibility_bus, id="accessibility-bus-never-answers",
                  marks=pytest.mark.tools("dbus-daemon", "dbus-send")),
     pytest.param(no_session_bus, id="no-session-bus"),
@@ -129,14 +169,19 @@ def case_name(request):
     return request.node.callspec.id
 
 
-def shown(program, case, log):
+def shown(program, case, log, limit=DEADLINE, started=None):
     """The calendar's window once it shows; else the test fails, naming the case, the time waited
-    and what the program said."""
+    and what the program said. With 'started' (a time.monotonic() from just before the program was
+    started), the window must have shown within 'limit' of it."""
     try:
-        return program.main_window(timeout=DEADLINE)
+        window = program.main_window(timeout=limit)
+        took = None if started is None else time.monotonic() - started
+        if took is None or took <= limit:
+            return window
+        failure = f"{case}: the window showed {took:.2f} s after the start, later than {limit:g} s"
     except driver.NotFound as missing:
-        failure = f"{case}: {missing}; the program said: {said(log).strip() or 'nothing'}"
-    pytest.fail(failure, pytrace=False)
+        failure = f"{case}: {missing}"
+    pytest.fail(f"{failure}; the program said: {said(log).strip() or 'nothing'}", pytrace=False)
 
 
 def said(log):
@@ -145,22 +190,36 @@ def said(log):
         return text.read()
 
 
+def open_the_web_address(program, main, places, browser, site, case):
+    """"?", then the About dialog's address, clicked where the layout probe puts them; the browser
+    must be handed the site's address. The About dialog is left open."""
+    main.placed()
+    main.click(places["FrmMain.Button1"])
+    about = program.about_window()
+    about.placed()
+    about.click(places["FrmAbout.Label3"])
+    opened = browser.wait()
+    assert opened == [facts.web_address(site)], f"{case}: the browser was handed {opened}"
+    return about
+
+
 @pytest.mark.parametrize("set_up", CASES)
 def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_private_display, scratch):
     case = case_name(request)
     log = os.path.join(scratch, "stderr.txt")
     with contextlib.ExitStack() as running:
         desktop = set_up(scratch, running)
+        started = time.monotonic()
         program = start_on_private_display(env={"TMPDIR": scratch, **desktop.env}, wrapper=desktop.wrapper,
                                            stderr=log)
-        window = shown(program, case, log)
+        window = shown(program, case, log, *((FROZEN_LIMIT, started) if desktop.frozen else ()))
         title = window.title()
         assert title == facts.TITLE, f"{case}: the window's title reads {title!r}"
         window.close_with_alt_f4()
         status = program.exit_status()
         assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
-        if desktop.frozen and not desktop.frozen.full:
-            assert desktop.frozen.connections, f"{case}: the program never asked the frozen bus"
+        if desktop.asked is not None:
+            assert desktop.asked.connections, f"{case}: the program never asked its session bus"
         told = said(log).count(SILENT_BUS)
         assert told == (1 if desktop.frozen else 0), \
             f"{case}: the program said {told} times that the bus does not answer: {said(log)}"
@@ -172,7 +231,7 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
     case = "frozen session bus, " + case_name(request)
     places = driver.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
     log = os.path.join(scratch, "stderr.txt")
-    browser = driver.Browser(scratch)
+    browser = driver.BrowserWithEnvironment(scratch)
     with driver.SilentBus() as bus:
         theme = {**GTK3, **NO_LEAK_CHECK} if gtk3 else {}
         program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
@@ -189,12 +248,51 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
         main.click(places["FrmMain.ListBoxLeft[4]"])
         assert driver.wait_until(lambda: not driver.same_picture(first, picture("advice-4")), 5), \
             f"{case}: a click on day 4 left the advice as it was"
-        main.click(places["FrmMain.Button1"])
-        about = program.about_window()
-        about.placed()
-        about.click(places["FrmAbout.Label3"])
-        opened = browser.wait()
-        assert opened == [facts.web_address(site)], f"{case}: the browser was handed {opened}"
+        about = open_the_web_address(program, main, places, browser, site, case)
+        # The browser would wait on the frozen bus as the calendar would have: it is started
+        # without it, as the calendar was.
+        changed = browser.differences({**program.environment, "DBUS_SESSION_BUS_ADDRESS": "disabled:"})
+        assert not changed, f"{case}: the browser's environment is not the calendar's without the bus: {changed}"
+        about.click(places["FrmAbout.Button1"])
+        assert about.gone(), f"{case}: OK left the About dialog open"
+        main.close_with_alt_f4()
+        status = program.exit_status()
+        assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
+
+
+@pytest.mark.tools("dbus-daemon", "dbus-send")
+@pytest.mark.parametrize("theme", [
+    pytest.param({}, id="qt-theme"),
+    # As in the gnome set-up: GTK's own accessibility bridge would make AT-SPI's calls hang.
+    pytest.param({"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": "1"}, id="gtk3-theme"),
+])
+def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, start_on_private_display, scratch,
+                                                                site):
+    """The accessibility bus is found only through the slow session bus (driver.SlowBus), and read
+    by a reader of its own."""
+    case = "slow session bus, " + case_name(request)
+    places = driver.layout({"QT_QPA_PLATFORMTHEME": theme["QT_QPA_PLATFORMTHEME"]} if theme else {})
+    log = os.path.join(scratch, "stderr.txt")
+    browser = driver.BrowserWithEnvironment(scratch)
+    with driver.SlowBus(scratch, SLOW) as bus:
+        program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
+                                           accessible=True, stderr=log)
+        main = shown(program, case, log)
+        try:
+            found = driver.read_calendar_elsewhere(bus.accessibility_address, program, 5)
+        except driver.NotFound as missing:
+            found = missing
+        if isinstance(found, driver.NotFound):
+            pytest.fail(f"{case}: a screen reader does not reach the calendar: {found}; the program said: "
+                        f"{said(log).strip() or 'nothing'}", pytrace=False)
+        assert f"frame {facts.TITLE!r}" in found["windows"], \
+            f"{case}: a screen reader finds no window titled {facts.TITLE!r}, only {found['windows']}"
+        assert (found["before"], found["after"]) == (facts.advice(1), facts.advice(5)), \
+            f"{case}: the advice reads {found['before']!r}, and after a click on day 5 {found['after']!r}"
+        assert SILENT_BUS not in said(log), f"{case}: the program took the slow bus for frozen: {said(log)}"
+        about = open_the_web_address(program, main, places, browser, site, case)
+        changed = browser.differences(program.environment)
+        assert not changed, f"{case}: the browser's environment is not the one the calendar was given: {changed}"
         about.click(places["FrmAbout.Button1"])
         assert about.gone(), f"{case}: OK left the About dialog open"
         main.close_with_alt_f4()

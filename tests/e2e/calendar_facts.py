@@ -41,6 +41,17 @@ DAY_COLUMN_WIDTH = 170
 DESIGNED_FRAME = (268, 195)
 DESIGNED_SIZE = (716, 429)
 
+# The Windows Installer package: the program's Russian name (its desktop entry's and AppStream's),
+# its maker, and what the Start menu's shortcut says of it; the upgrade code, the same for every
+# release, is what makes a newer package replace an older one.
+INSTALLER_NAME = "Лунный календарь посадок"
+INSTALLER_PUBLISHER = "Разработчики «Лунного календаря посадок»"
+INSTALLER_DESCRIPTION = "Советы по работе с растениями на каждый день марта 2011 года"
+UPGRADE_CODE = "{A9A48067-6E60-481B-877C-B02F5208AFA3}"
+INSTALLER_LANGUAGE = 1049  # Russian
+INSTALLER_CODEPAGE = 1251  # Cyrillic
+
+
 def web_address(site):
     """What the browser is asked to open for the About dialog's address: the site the program was
     built with, always as a web address."""

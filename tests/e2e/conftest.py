@@ -32,6 +32,7 @@ SKIPPED = 77
 
 def pytest_configure(config):
     config.addinivalue_line("markers", "tools(*names): programs the test needs on PATH; skipped without them")
+    config.addinivalue_line("markers", "program: needs the real program, not a fixture (deselect with -m 'not program')")
 
 
 _passed = []

@@ -428,6 +428,40 @@ class Browser:
         return wait_until(self.opened, timeout)
 
 
+class BrowserWithEnvironment(Browser):
+    """The browser stand-in that also writes down the environment it was started with, as a
+    browser started by the calendar would find it."""
+
+    def __init__(self, folder):
+        super().__init__(folder)
+        self.environment_log = self.log + ".environment"
+        with open(os.path.join(self.bin, "xdg-open"), "w") as out:
+            out.write('#!/bin/sh\nenv -0 >"$BROWSER_LOG.environment"\nprintf \'%s\\n\' "$*" >>"$BROWSER_LOG"\n')
+
+    # What the shell that stands in for the browser sets by itself.
+    SHELL_OWN = {"PWD", "OLDPWD", "SHLVL", "_"}
+
+    def given(self):
+        """The environment of the browser's last start, as {name: value}; raises NotFound if it was
+        never started."""
+        try:
+            with open(self.environment_log, "rb") as log:
+                entries = log.read().split(b"\0")
+        except FileNotFoundError:
+            raise NotFound("the browser was never started (no %s)" % self.environment_log) from None
+        return dict(os.fsdecode(entry).partition("=")[::2] for entry in entries if entry)
+
+    def differences(self, expected):
+        """How the environment of the browser's last start differs from 'expected', beyond what its
+        shell sets, for a message; empty when it does not."""
+        given = {name: value for name, value in self.given().items() if name not in self.SHELL_OWN}
+        expected = {name: value for name, value in expected.items() if name not in self.SHELL_OWN}
+        return "; ".join(["%s missing" % name for name in sorted(expected.keys() - given.keys())]
+                         + ["%s=%r added" % (name, given[name]) for name in sorted(given.keys() - expected.keys())]
+                         + ["%s=%r, not %r" % (name, given[name], expected[name])
+                            for name in sorted(given.keys() & expected.keys()) if given[name] != expected[name]])
+
+
 # --- The program -------------------------------------------------------------------------------
 
 class Program:
@@ -660,6 +694,121 @@ GLib.MainLoop().run()
         self.log.close()
 
 
+class SlowBus:
+    """A healthy session bus that is slow to let clients in, as one is while a desktop logs in: a
+    real dbus-daemon of its own with the session bus's configuration, behind a proxy that holds
+    back everything the bus sends a client until 'delay' seconds after the client connected, and
+    passes everything on at once after that. 'address' is the proxy's, the session bus the program
+    is given; 'connections' counts the clients it has taken.
+
+    The daemon starts at-spi2-core's accessibility bus, as a desktop's session does, before any
+    client comes: 'accessibility_address' is that bus's. The daemon runs without DISPLAY, so the
+    launcher writes the accessibility bus's address on no X display: a program finds it through
+    the slow session bus or not at all. The buses' sockets lie in a folder of their own, the
+    runtime folder of the daemon and what it starts; the logs go to 'folder'."""
+
+    def __init__(self, folder, delay):
+        self.folder_for_logs = folder
+        self.delay = delay
+        self.processes = []
+        self.sockets = []
+        self.stopping = threading.Event()
+        self.taken = 0
+
+    def _daemon_call(self, destination, path, method, timeout=2000):
+        return subprocess.run(["dbus-send", "--bus=" + self.daemon_address, "--print-reply=literal",
+                               "--reply-timeout=%d" % timeout, "--dest=" + destination, path, method],
+                              capture_output=True, text=True)
+
+    def __enter__(self):
+        missing = missing_tools("dbus-daemon", "dbus-send", "/usr/libexec/at-spi-bus-launcher")
+        if missing:
+            raise Unavailable("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
+        # A short path: socket paths must fit in 108 bytes.
+        self.folder = tempfile.mkdtemp(prefix="lunar-bus.")
+        self.log = open(os.path.join(self.folder_for_logs, "slow-bus.log"), "w")
+        # The launcher puts its bus in the runtime folder: one of the bus's own.
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS")}
+        environment["XDG_RUNTIME_DIR"] = self.folder
+        daemon_path = os.path.join(self.folder, "daemon")
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=" + dbus_address(daemon_path),
+                                   "--print-address=1"], stdout=subprocess.PIPE, stderr=self.log, text=True,
+                                  env=environment, start_new_session=True)
+        self.processes.append(daemon)
+        ready, _, _ = select.select([daemon.stdout], [], [], 10)
+        self.daemon_address = daemon.stdout.readline().strip() if ready else ""
+        if not self.daemon_address:
+            self.__exit__()
+            raise RuntimeError("dbus-daemon gave no address within 10 s; its log is %s" % self.log.name)
+        # The daemon starts the launcher on the first request for its name.
+        answer = wait_until(lambda: self._daemon_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"))
+        self.accessibility_address = answer.stdout.strip() if answer.returncode == 0 else ""
+        if not self.accessibility_address:
+            self.__exit__()
+            raise Unavailable("the accessibility bus did not start behind the slow bus (at-spi2-core): %s"
+                              % answer.stderr.strip())
+        self.daemon_path = daemon_path
+        self.path = os.path.join(self.folder, "bus")
+        self.address = dbus_address(self.path)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.listener.listen(16)
+        self.listener.settimeout(0.1)
+        self.thread = threading.Thread(target=self._take, daemon=True)
+        self.thread.start()
+        return self
+
+    def _take(self):
+        while not self.stopping.is_set():
+            try:
+                client = self.listener.accept()[0]
+            except TimeoutError:
+                continue
+            release = time.monotonic() + self.delay
+            self.taken += 1
+            bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            bus.connect(self.daemon_path)
+            self.sockets += [client, bus]
+            threading.Thread(target=self._forward, args=(client, bus, 0), daemon=True).start()
+            threading.Thread(target=self._forward, args=(bus, client, release), daemon=True).start()
+
+    @staticmethod
+    def _forward(source, target, release):
+        """Passes on what 'source' sends to 'target', none of it before the moment 'release'; ends
+        both ways when either side does."""
+        time.sleep(max(0.0, release - time.monotonic()))
+        try:
+            while data := source.recv(65536):
+                target.sendall(data)
+        except OSError:
+            pass
+        for end in (source, target):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    @property
+    def connections(self):
+        return self.taken
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        if getattr(self, "thread", None) is not None:
+            self.thread.join()
+            self.listener.close()
+        for end in self.sockets:
+            end.close()
+        # The launcher, its accessibility bus and registry belong to the daemon's group.
+        for process in reversed(self.processes):
+            stop(process)
+            if process.stdout:
+                process.stdout.close()
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 # --- The program's own layout ------------------------------------------------------------------
 
 class Layout(dict):
@@ -841,6 +990,67 @@ def pump_until(condition, timeout=5.0):
             pass
         return condition()
     return wait_until(delivered, timeout)
+
+
+class ProgramElsewhere:
+    """A program known only by its processes and scale: what accessible_program() and Accessible
+    need of one, for a reader in a process of its own."""
+
+    class Process(NamedTuple):
+        pid: int
+
+    def __init__(self, pids, scale):
+        self.pids = set(pids)
+        self.scale = scale
+        self.process = self.Process(min(self.pids))
+
+    def processes(self):
+        return self.pids
+
+
+def read_calendar(pids, scale, day):
+    """What a screen reader finds of the calendar run by one of 'pids' on the accessibility bus this
+    process reads: its windows, and the advice as it reads before and after a click on day 'day' in
+    the day list. Raises NotFound for what is missing, the application itself first."""
+    global pyatspi
+    import pyatspi
+    import calendar_facts as facts
+    app = accessible_program(ProgramElsewhere(pids, scale))
+    window = app.find("frame", TITLE)
+    advice = window.find("label", description=facts.ADVICE_HEADING)
+    before = advice.name
+    window.find("list", facts.DAY_LIST).find("list item", str(day)).click()
+    wait_until(lambda: advice.name != before, 5)
+    return {"windows": [str(child) for child in app.children()], "before": before, "after": advice.name}
+
+
+READER = """
+import json, sys
+import driver
+try:
+    print(json.dumps(driver.read_calendar(*json.loads(sys.argv[1]))))
+except driver.NotFound as missing:
+    sys.exit(str(missing))
+"""
+
+
+def read_calendar_elsewhere(accessibility_address, program, day, timeout=60):
+    """read_calendar() for 'program', by a reader in a process of its own that reads the
+    accessibility bus at 'accessibility_address': AT-SPI's library keeps the first accessibility
+    bus a process reaches for as long as the process runs, and this one may have reached another.
+    Raises NotFound with what the reader missed."""
+    environment = dict(os.environ, AT_SPI_BUS_ADDRESS=accessibility_address, NO_AT_BRIDGE="1",
+                       PYTHONPATH=os.pathsep.join(filter(None, [os.path.dirname(os.path.abspath(__file__)),
+                                                                os.environ.get("PYTHONPATH")])))
+    arguments = json.dumps([sorted(program.processes()), program.scale, day])
+    try:
+        result = subprocess.run([sys.executable, "-c", READER, arguments], env=environment, capture_output=True,
+                                text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise NotFound("the reader of %s found nothing within %g s" % (accessibility_address, timeout)) from None
+    if result.returncode != 0:
+        raise NotFound(result.stderr.strip() or "the reader ended with status %d" % result.returncode)
+    return json.loads(result.stdout)
 
 
 # --- A screen reader ---------------------------------------------------------------------------

@@ -65,6 +65,8 @@ WINES = {
     0x014C: Wine(found("/usr/lib/wine/wine", "wine"), found("/usr/lib/wine/wineserver32", "wineserver"), "win32", 32,
                  "wine32:i386 (scripts/packages/wine32.txt)"),
 }
+# The 64-bit Wine, which the installer's test (wine_installer.py) runs its package with.
+WINE, WINESERVER = WINES[0x8664].loader, WINES[0x8664].server
 
 
 def machine(path):

@@ -22,6 +22,7 @@ The parts, by the time they run at:
     notices     THIRD-PARTY-NOTICES.txt and its check
     sources     SOURCES.txt
     archive     the zip
+    msi         the Windows Installer package, built with wixl from the zip's files, and its check
     cli         the command line (python3 packaging/windows/release --help)
 """
 

@@ -25,13 +25,19 @@ At the program's build (build.sh, check-exe.sh):
         SOURCES.txt: where the exact sources are, and how to rebuild and relink the program
     archive --epoch SECONDS --out ZIP NAME=FILE...
         a zip that is the same, byte for byte, whenever it is made of the same files
+    msi --wxs SOURCE --zip ZIP --version V --arch A --site HOST --icon ICO --epoch SECONDS --out MSI
+        the Windows Installer package of exactly the zip's files, the same, byte for byte,
+        whenever it is made of the same files
+    check-msi --msi MSI --zip ZIP --version V --arch A --site HOST --facts calendar_facts.py
+        fails, naming it, when the package's names, version, upgrade code, language, architecture,
+        per-user installation, shortcut or files are not what the facts and the zip say
 """
 
 import argparse
 import json
 import sys
 
-from . import ReleaseError, archive, notices, qtbuild, sources
+from . import ReleaseError, archive, msi, notices, qtbuild, sources
 
 
 def cmd_query(args):
@@ -80,6 +86,19 @@ def cmd_archive(args):
     archive.write_zip(args.out, args.epoch, entries)
 
 
+def cmd_msi(args):
+    msi.build(args.wxs, args.zip, args.version, args.arch, args.site, args.icon, args.epoch, args.out)
+
+
+def cmd_check_msi(args):
+    failures = 0
+    for passed, what in msi.check(args.msi, args.zip, args.version, args.arch, args.site,
+                                  msi.load_facts(args.facts)):
+        print(("ok: " if passed else "FAIL: ") + what)
+        failures += not passed
+    return 1 if failures else 0
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="release", description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -114,6 +133,15 @@ def main(argv=None):
     p.add_argument("--out", required=True)
     p.add_argument("entries", nargs="+", metavar="NAME=FILE")
     p.set_defaults(run=cmd_archive)
+    p = sub.add_parser("msi")
+    for option in ("--wxs", "--zip", "--version", "--arch", "--site", "--icon", "--out"):
+        p.add_argument(option, required=True)
+    p.add_argument("--epoch", type=int, required=True)
+    p.set_defaults(run=cmd_msi)
+    p = sub.add_parser("check-msi")
+    for option in ("--msi", "--zip", "--version", "--arch", "--site", "--facts"):
+        p.add_argument(option, required=True)
+    p.set_defaults(run=cmd_check_msi)
     args = parser.parse_args(argv)
     try:
         return args.run(args) or 0

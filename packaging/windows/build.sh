@@ -129,6 +129,13 @@ cmake -S "$root" -B "$build" -G Ninja \
     "-DCMAKE_C_LINKER_LAUNCHER=$link_in_c_locale" "-DCMAKE_CXX_LINKER_LAUNCHER=$link_in_c_locale" \
     "-DLUNAR_WARNINGS_AS_ERRORS=$werror" \
     "$@" >"$out/cmake-configure.log" || { cat "$out/cmake-configure.log" >&2; exit 1; }
+# rcc writes the time into the resources it compiles, and Ninja reruns it only for a changed
+# input: a tree kept from an earlier commit would go on giving that commit's time. The resources are
+# compiled again whenever the time changes.
+if [[ $(cat "$build/.source-date-epoch" 2>/dev/null) != "$SOURCE_DATE_EPOCH" ]]; then
+    find "$build" -name 'qrc_*.cpp' -path '*/.rcc/*' -delete
+    echo "$SOURCE_DATE_EPOCH" >"$build/.source-date-epoch"
+fi
 cmake --build "$build"
 
 exe=$out/lunar-calendar.exe

@@ -153,10 +153,17 @@ def client_window(title, size=None):
 
 
 @pytest.fixture
-def main(program, layout):
-    """The main window's client area, once placed."""
+def main(program, layout, scratch):
+    """The main window's client area, once placed and drawn: Wine shows a window before the program
+    has painted it, black until then, and the calendar's face is light."""
     window = client_window(facts.TITLE, layout["FrmMain"][2:])
     window.placed()
+    path = os.path.join(scratch, "main-drawn.png")
+
+    def drawn():
+        window.screenshot(path)
+        return float(driver.run("identify", "-format", "%[fx:mean]", path) or 0) > 0.5
+    assert driver.wait_until(drawn, 10), f"the main window was not drawn within 10 s of being placed ({path})"
     return window
 
 

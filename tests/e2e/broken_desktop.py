@@ -267,7 +267,7 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
     pytest.param({"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": "1"}, id="gtk3-theme"),
 ])
 def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, start_on_private_display, scratch,
-                                                                site):
+                                                                site, accessibility_reader):
     """The accessibility bus is found only through the slow session bus (driver.SlowBus), and read
     by a reader of its own."""
     case = "slow session bus, " + case_name(request)

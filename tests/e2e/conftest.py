@@ -131,10 +131,22 @@ def browser(scratch):
 
 
 @pytest.fixture(scope="session")
-def accessibility(display):
-    """The accessibility bus is up and python3-pyatspi can read it."""
+def accessibility_bus():
+    """The session's accessibility bus is up and python3-pyatspi can read it, display or not."""
     with skip_when_unavailable():
         driver.start_accessibility_bus()
+
+
+@pytest.fixture(scope="session")
+def accessibility(display, accessibility_bus):
+    """The accessibility bus is up on the X display and python3-pyatspi can read it."""
+
+
+@pytest.fixture(scope="session")
+def accessibility_reader():
+    """python3-pyatspi, for a test that reads an accessibility bus of its own."""
+    with skip_when_unavailable():
+        driver.require_pyatspi()
 
 
 @pytest.fixture(scope="module")

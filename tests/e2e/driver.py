@@ -837,15 +837,21 @@ def layout(env=None):
 
 # --- Accessibility (AT-SPI) --------------------------------------------------------------------
 
-def start_accessibility_bus():
-    """at-spi2-core's accessibility bus, which the session bus starts on the first request for
-    org.a11y.Bus, as on a desktop, and keeps for the rest of the session. Qt finds it that way;
-    it must not be handed AT_SPI_BUS_ADDRESS."""
+def require_pyatspi():
+    """python3-pyatspi, which reads an accessibility bus as a screen reader does; Unavailable
+    without it."""
     global pyatspi
     try:
         import pyatspi
     except ImportError:
         raise Unavailable("python3-pyatspi is missing (run the tests with Debian's /usr/bin/python3)")
+
+
+def start_accessibility_bus():
+    """at-spi2-core's accessibility bus, which the session bus starts on the first request for
+    org.a11y.Bus, as on a desktop, and keeps for the rest of the session. Qt finds it that way;
+    it must not be handed AT_SPI_BUS_ADDRESS."""
+    require_pyatspi()
     os.environ.pop("AT_SPI_BUS_ADDRESS", None)
     ready = wait_until(lambda: subprocess.run(
         ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",

@@ -101,9 +101,8 @@ def test_the_program_reads_the_answer_to_its_first_frame(wayland_program):
     assert answered, "the program did not read the compositor's answer to its first frame"
 
 
-def test_the_about_dialog_names_the_calendar_as_its_parent(wayland_program):
+def test_the_about_dialog_names_the_calendar_as_its_parent(wayland_program, accessibility_bus):
     protocol = wayland_program.protocol
-    driver.start_accessibility_bus()
     app = driver.accessible_program(wayland_program)
     app.find("push button", facts.QUESTION_MARK).do_action("Press")
     dialog = driver.wait_until(lambda: protocol.toplevel(facts.ABOUT_TITLE))

@@ -24,8 +24,12 @@
 #   windows-x86_64  the Windows program and its static Qt (packaging/windows/build.sh)
 #   windows-i686    the same for 32-bit Windows
 #   wine            running the 64-bit Windows program under Wine (packaging/windows/test-wine.sh)
+#   wine32          the same for the 32-bit program, beyond wine: 32-bit Wine from Debian's i386
 #   wine10-root     making the Debian 13 root with Wine 10 (packaging/windows/wine10-root.sh)
 #   uia             the UI Automation test, beyond windows-x86_64 (packaging/windows/test-uia.sh)
+#
+# A package may be named with its architecture (wine32:i386). When one is of an architecture dpkg
+# does not install yet, deps.sh adds it (dpkg --add-architecture), says so, and installs from it.
 #
 # Exits 2 on an unknown purpose or option.
 set -euo pipefail
@@ -67,9 +71,13 @@ if ! command -v dpkg-query >/dev/null; then
     echo "deps.sh: (listed in scripts/packages/: ${purposes[*]/%/.txt}); going on" >&2
     exit 0
 fi
-# One dpkg-query for all of them; it says nothing on stdout of a package it has never seen.
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' -- "${wanted[@]}" 2>/dev/null |
-    awk '$2 == "install" && $3 == "ok" && $4 == "installed" { printf "%s ", $1 }' || true)"
+# One dpkg-query for all of them; it says nothing on stdout of a package it has never seen. Each
+# installed package is written with its architecture, and without it too where that is the
+# machine's own or "all", as the lists name those.
+native=$(dpkg --print-architecture)
+installed=" $(dpkg-query -W -f='${Package} ${Architecture} ${Status}\n' -- "${wanted[@]}" 2>/dev/null |
+    awk -v native="$native" '$3 == "install" && $4 == "ok" && $5 == "installed" {
+        printf "%s:%s ", $1, $2; if ($2 == native || $2 == "all") printf "%s ", $1 }' || true)"
 missing=()
 for package in "${wanted[@]}"; do
     [[ $installed == *" $package "* ]] || missing+=("$package")
@@ -95,5 +103,14 @@ fi
 # Through env, as sudo clears the environment; the lock timeout waits for another apt/dpkg run on
 # the machine rather than failing on its lock.
 apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+# A package of an architecture dpkg does not install yet (wine32:i386) needs it added first.
+architectures=" $native $(dpkg --print-foreign-architectures | tr '\n' ' ')"
+for package in "${missing[@]}"; do
+    architecture=${package##*:}
+    [[ $package == *:* && $architectures != *" $architecture "* ]] || continue
+    echo "deps.sh: adding the $architecture architecture to dpkg (dpkg --add-architecture), for $package"
+    "${sudo[@]}" dpkg --add-architecture "$architecture"
+    architectures+="$architecture "
+done
 "${apt_get[@]}" update -qq
 "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -7,16 +7,20 @@
 #
 # For each architecture the static Qt for Windows comes from the cache, or else from a prepared
 # archive of it that build-qt.sh unpacks in seconds (seed-qt.sh says where the archives are). With
-# it the program, its archive and its installer are cross-built and checked: the 64-bit program
-# and installer are also run under Wine (test-wine.sh), and signed with a throwaway key
-# (test-signing.sh); the 32-bit ones get the static checks only; then each is built twice more,
-# from two folders under other umasks, time zones, locales and clocks, and both builds must give
-# the same .exe, .zip and .msi, byte for byte (tests/reproducible.sh). This takes a few minutes.
+# it the program, its archive and its installer are cross-built and checked; each is built twice
+# more, from two folders under other umasks, time zones, locales and clocks, and both builds must
+# give the same .exe, .zip and .msi, byte for byte (tests/reproducible.sh). Then each program runs
+# under Wine (test-wine.sh: the 64-bit one under wine64, the 32-bit one under Debian's 32-bit Wine,
+# through the same checks), and the 64-bit installer too; the 64-bit program and installer are
+# signed with a throwaway key (test-signing.sh), and the 64-bit program is read through UI
+# Automation under Wine 10 (test-uia.sh); the 32-bit installer gets the static checks only. This
+# takes a few minutes.
 # A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
 # reason, and with CI=true only where its entry's condition holds (the prepared archives made for
 # another cache key than the one this machine works out, since building Qt takes the better part
 # of an hour, more than a CI run may spend; a 32-bit program on a kernel that runs no 32-bit
-# code). Anything else left undone fails.
+# code, which test-wine.sh --arch i686 finds out and leaves unstarted itself, with status 77).
+# Anything else left undone fails.
 #
 # Exits 1 if a check failed or was left undone where no exception allows it, else 0.
 set -uo pipefail
@@ -73,7 +77,7 @@ for arch in x86_64 i686; do
     option=""
     [[ $arch == i686 ]] && option=" --arch i686"
     how="packaging/windows/build.sh$option"
-    [[ $arch == x86_64 ]] && how+=" && packaging/windows/test-wine.sh"
+    how+=" && packaging/windows/test-wine.sh$option"
     t=$SECONDS
     # The compilers first: the cache key is worked out from them.
     if ! bash "$here/../../scripts/deps.sh" "windows-$arch"; then
@@ -104,21 +108,22 @@ for arch in x86_64 i686; do
         failed "the Windows $arch program, archive or installer did not rebuild byte for byte (tests/reproducible.sh)"
     fi
     rm -rf "$scratch"
-    if [[ $arch != x86_64 ]]; then
-        excepted wine32 "the Windows $arch program is not started under Wine"
-        continue
-    fi
 
-    if ! wine_available; then
+    if [[ $arch == x86_64 ]] && ! wine_available; then
         excepted wine64 "the Windows program under Wine: wine64 is neither installed nor installable here. To run it: packaging/windows/test-wine.sh"
         continue
     fi
     t=$SECONDS
-    if bash "$here/test-wine.sh"; then
-        passed "Windows program and installer under Wine: passed ($(elapsed $t))"
-    else
-        failed "the Windows program or installer under Wine (packaging/windows/test-wine.sh)"
-    fi
+    tested="Windows $arch program"
+    [[ $arch == x86_64 ]] && tested+=" and installer"
+    bash "$here/test-wine.sh" --arch "$arch"
+    case $? in
+        0) passed "$tested under Wine: passed ($(elapsed $t))" ;;
+        # Not started, as .ci/exceptions.sh allowed it there (wine32: a kernel without 32-bit code).
+        77) checks_undone=$((checks_undone + 1)) ;;
+        *) failed "the $tested under Wine (packaging/windows/test-wine.sh$option)" ;;
+    esac
+    [[ $arch == x86_64 ]] || continue
     t=$SECONDS
     if bash "$here/test-signing.sh"; then
         passed "Windows program and installer signed with a throwaway key: passed ($(elapsed $t))"

@@ -2,30 +2,37 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-# Tests the Windows program as a user would, under Wine (64-bit) on a private X screen
+# Tests the Windows program as a user would, under Wine on a private X screen
 # (tests/e2e/wine_program.py): it starts with its title and client size, a click on a day shows
 # that day's advice, "?" opens the About dialog centred and with its title whole, the context menu
 # of its history reads in Russian (OCR), a click on the web address reaches the browser through
 # ShellExecuteA, Escape leaves the dialog open, OK closes it and the calendar takes input again,
-# Alt+F4 closes the dialog and then the program, which ends with status 0. Then the installer
-# (tests/e2e/wine_installer.py): installed per user in a fresh prefix, with its shortcut and its
+# Alt+F4 closes the dialog and then the program, which ends with status 0. Then, for the 64-bit
+# program, the installer (tests/e2e/wine_installer.py): installed per user in a fresh prefix, with its shortcut and its
 # "Apps and features" entry; the program started through the shortcut; repaired, replacing an
 # older-labelled package, and uninstalled through its entry without a trace.
 # The static checks of check-exe.sh come first, of the program and of the archive that goes out
-# with it; the program that runs is the one unpacked from that archive, as a user gets it. A 32-bit
-# program gets the static checks only: running it needs 32-bit Wine, which this test does not
-# install. What is missing is installed first: scripts/packages/windows-<arch>.txt, and wine.txt
-# for the 64-bit program.
+# with it; the program that runs is the one unpacked from that archive, as a user gets it. The
+# 64-bit program runs under wine64 in a 64-bit Windows prefix, the 32-bit one under Debian's 32-bit
+# Wine (wine32, from its i386 architecture) in a 32-bit Windows prefix, through the same checks.
+# Where the kernel cannot execute 32-bit x86 code, the 32-bit program gets the static checks only:
+# the test says so, and leaves the run out through the wine32 entry of .ci/exceptions.sh, which
+# allows it under CI only on such a kernel. What is missing is installed first:
+# scripts/packages/windows-<arch>.txt, then build.txt and wine.txt, and wine32.txt for the 32-bit
+# program.
 #
 #   packaging/windows/test-wine.sh [--arch x86_64|i686] [--exe FILE] [--out DIR] [--site HOST]
 #
 # --exe   the program as built.sh made it (default: build-windows-<arch>/lunar-calendar.exe); the
 #         archive beside it, lunar-calendar-<version>-windows-<arch>.zip, holds the one that runs,
-#         and the installer beside it, lunar-calendar-<version>-windows-<arch>.msi, is installed
+#         and the 64-bit installer beside it, lunar-calendar-<version>-windows-x86_64.msi, is
+#         installed
 # --out   where screenshots and logs go (default: wine-test beside the program)
 # --site  the web address the program was built with (default: read from build.sh's build tree,
 #         else lunarcalendar.example)
-# Prints each check (a pytest test) as it passes or fails, and exits non-zero if any failed.
+# Prints each check (a pytest test) as it passes or fails. Exits 0 when all passed, 1 when one
+# failed or was left out where .ci/exceptions.sh does not allow it, 77 when the static checks
+# passed and the 32-bit program was not started, as it allows.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -57,11 +64,39 @@ if [[ -z $site ]]; then
 fi
 out=${out:-$(dirname "$exe")/wine-test}
 
+need() {
+    bash "$root/scripts/deps.sh" "$@" ||
+        { echo "FAIL: could not install the packages of $* (scripts/packages/)"; exit 1; }
+}
+
+# Whether this kernel executes 32-bit x86 programs: it runs the smallest one there is, an ELF
+# header, one program header and exit(3), and fails only on the kernel's refusal.
+kernel_said=""
+kernel_runs_32bit() {
+    local folder said status
+    folder=$(mktemp -d)
+    printf '%b' \
+        '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+        '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+        '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
+        '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
+        '\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
+        '\xb8\x01\x00\x00\x00\xbb\x03\x00\x00\x00\xcd\x80' >"$folder/exit3"
+    chmod +x "$folder/exit3"
+    said=$("$folder/exit3" 2>&1)
+    status=$?
+    rm -rf "$folder"
+    [[ $status == 3 ]] && return 0
+    if [[ $said == *"Exec format error"* ]]; then
+        kernel_said="a 32-bit x86 program gives \"Exec format error\""
+        return 1
+    fi
+    # Something else stopped it (a folder without exec rights): Wine will tell.
+    echo "note: could not tell whether this kernel runs 32-bit code (status $status: $said); trying Wine"
+}
+
 # --- tools and the static checks -------------------------------------------------------------
-purposes=("windows-$arch")
-[[ $arch == x86_64 ]] && purposes+=(build wine)
-bash "$root/scripts/deps.sh" "${purposes[@]}" ||
-    { echo "FAIL: could not install the packages of ${purposes[*]} (scripts/packages/)"; exit 1; }
+need "windows-$arch"
 
 shopt -s nullglob
 archives=("$(dirname "$exe")"/lunar-calendar-*-windows-"$arch".zip)
@@ -76,10 +111,21 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$exe")/cmake/
 echo "static checks of $exe and $archive"
 bash "$here/check-exe.sh" --arch "$arch" --archive "$archive" "$exe"
 static=$?
+purposes=(build wine)
 if [[ $arch == i686 ]]; then
-    echo "SKIP: the 32-bit program is not started: that needs 32-bit Wine (wine32), which is not installed"
-    exit "$static"
+    if ! kernel_runs_32bit; then
+        echo "this machine's kernel does not execute 32-bit x86 code ($kernel_said), so no Wine runs the 32-bit program"
+        # Left out only as the wine32 exception allows: always outside CI, under CI only on such a
+        # kernel. 77 tells a caller (ci.sh) that it was not run.
+        bash "$root/.ci/exceptions.sh" allow wine32 \
+            "the 32-bit program is not started under Wine (packaging/windows/test-wine.sh --arch i686)" ||
+            exit 1
+        ((static == 0)) || exit 1
+        exit 77
+    fi
+    purposes+=(wine32)
 fi
+need "${purposes[@]}"
 
 # --- the program under Wine, on a private X display (tests/e2e/wine_program.py, with pytest) ---
 # Where to click comes from the program's layout probe, built for Linux from the same sources.
@@ -92,11 +138,15 @@ echo "running ${unpacked[0]}, unpacked from $(basename "$archive")"
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { echo "FAIL: could not build the layout probe in $build"; exit 1; }
-[[ -f $msi && -n $version ]] || { echo "FAIL: no installer $msi, or no version in the build tree"; exit 1; }
+tests=("$root/tests/e2e/wine_program.py")
+# The installer test is written for the 64-bit package in a 64-bit Windows.
+if [[ $arch == x86_64 ]]; then
+    [[ -f $msi && -n $version ]] || { echo "FAIL: no installer $msi, or no version in the build tree"; exit 1; }
+    tests+=("$root/tests/e2e/wine_installer.py")
+fi
 LUNAR_EXE=${unpacked[0]} LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
     LUNAR_MSI=$msi LUNAR_ZIP=$archive LUNAR_VERSION=$version \
-    timeout 900 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "$root/tests/e2e/wine_program.py" \
-    "$root/tests/e2e/wine_installer.py"
+    timeout 900 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "${tests[@]}"
 running=$?
 [[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 15 minutes"
 ((static == 0 && running == 0))

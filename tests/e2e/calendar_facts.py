@@ -21,6 +21,10 @@ SPLITTER_NAME = "Ширина столбца дней"  # the bar between the da
 ABOUT_HEADING = "Лунный календарь посадки растений 2011"  # the About dialog's title line
 HISTORY = "История изменений"  # the About dialog's change history
 NEWEST_CHANGE = "1.003 (16.02.2011) - Исправлены небольшие ошибки"  # the history's first line
+# The context menu of the history, in Qt's Russian, top to bottom: each item as it reads on the
+# screen, without the key beside it ("Ctrl+Z", in Latin letters in every language).
+HISTORY_MENU = ("Отменить действие", "Повторить действие", "Вырезать", "Копировать", "Вставить", "Удалить",
+                "Выделить всё")
 ADDRESS_DESCRIPTION = "Сайт программы, открывается в браузере"  # the web address, by what it does
 
 # The bar between the columns, in Qt's pixels: Left and Right move it this far; the day column is

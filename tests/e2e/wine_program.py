@@ -1,13 +1,15 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-"""The Windows program (64-bit) under Wine, used as a user would: it starts with its title and
+"""The Windows program under Wine, used as a user would: it starts with its title and
 client size; a click on a day shows other advice, a click on day 1 the advice shown at start; "?"
 opens the About dialog, centred on the main window, with its title whole; Escape leaves it open;
 the history's context menu reads in Russian; a click on the web address reaches the browser through
 ShellExecuteA; OK closes it and the calendar takes input again; Alt+F4 closes the dialog and then
 the program, which ends with status 0.
-packaging/windows/test-wine.sh runs it.
+packaging/windows/test-wine.sh runs it, for the 64-bit program and for the 32-bit one: which it is,
+the program's own header says, and it runs under the Wine of that architecture in a prefix of that
+architecture (64-bit Windows, or 32-bit Windows).
 
 Wine has no accessibility bus, so the places to click come from the program's layout probe, run
 natively on the same display: the calendar's components lie where its layout puts them whatever
@@ -18,13 +20,14 @@ screen by tesseract's OCR.
 Environment: LUNAR_EXE the program, LUNAR_PROBE the layout probe, LUNAR_SITE its web address,
 LUNAR_SCRATCH where the pictures and logs go (a folder for each test)."""
 
-import difflib
+import collections
 import os
 import re
 import shutil
 import subprocess
 import tempfile
 from types import SimpleNamespace
+from typing import NamedTuple
 
 import pytest
 
@@ -34,33 +37,83 @@ from driver import Rect
 
 pytestmark = pytest.mark.tools("xdotool", "xwininfo", "import", "compare", "convert")
 
-WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
-WINESERVER = shutil.which("wineserver") or shutil.which("wineserver64") or "/usr/lib/wine/wineserver64"
+
+class Wine(NamedTuple):
+    """The Wine that runs the programs of one architecture, and the Windows it makes."""
+    loader: str
+    server: str
+    prefix_architecture: str  # WINEARCH
+    bits: int  # of the Unix process that runs the Windows program
+    package: str  # where Debian's Wine for it comes from
+
+
+def found(debian, *names):
+    """A Wine program where Debian puts it, else the first of 'names' on PATH, else Debian's path
+    (which the skip then names)."""
+    if os.access(debian, os.X_OK):
+        return debian
+    return next(filter(None, map(shutil.which, names)), debian)
+
+
+# Keyed by the machine type in the program's PE header.
+WINES = {
+    0x8664: Wine(found("/usr/lib/wine/wine64", "wine64"),
+                 found("/usr/lib/wine/wineserver64", "wineserver64", "wineserver"), "win64", 64,
+                 "wine64 (scripts/packages/wine.txt)"),
+    # A 32-bit Windows of its own, as 32-bit Windows users have it, rather than a 64-bit one running
+    # it through WoW64.
+    0x014C: Wine(found("/usr/lib/wine/wine", "wine"), found("/usr/lib/wine/wineserver32", "wineserver"), "win32", 32,
+                 "wine32:i386 (scripts/packages/wine32.txt)"),
+}
+# The 64-bit Wine, which the installer's test (wine_installer.py) runs its package with.
+WINE, WINESERVER = WINES[0x8664].loader, WINES[0x8664].server
+
+
+def machine(path):
+    """The machine type in a Windows program's PE header."""
+    with open(path, "rb") as program:
+        header = program.read(4096)
+    assert header[:2] == b"MZ", f"{path} is not a Windows program (no MZ header)"
+    pe = int.from_bytes(header[0x3C:0x40], "little")
+    assert header[pe:pe + 4] == b"PE\0\0", f"{path} has no PE header at {pe:#x}"
+    return int.from_bytes(header[pe + 4:pe + 6], "little")
 
 
 @pytest.fixture(scope="module")
-def wine(display):
-    """A fresh 64-bit Wine prefix, without the prompts to install Wine's .NET and HTML engines; its
-    server is ended after the file's tests."""
-    if not os.access(WINE, os.X_OK):
-        pytest.skip("wine64 is not installed (scripts/packages/wine.txt)")
+def exe():
+    if not os.environ.get("LUNAR_EXE"):
+        pytest.skip("LUNAR_EXE is not set (packaging/windows/test-wine.sh runs this test)")
+    return os.environ["LUNAR_EXE"]
+
+
+@pytest.fixture(scope="module")
+def wine(display, exe):
+    """A fresh Wine prefix of the program's architecture, without the prompts to install Wine's
+    .NET and HTML engines; its server is ended after the file's tests."""
+    machine_type = machine(exe)
+    assert machine_type in WINES, f"{exe} is for machine type {machine_type:#x}, which no Wine here runs"
+    chosen = WINES[machine_type]
+    if not os.access(chosen.loader, os.X_OK):
+        pytest.skip(f"{chosen.loader} is not installed: {chosen.package}")
     folder = tempfile.mkdtemp(prefix="lunar-wine.")
-    environment = {"WINEPREFIX": os.path.join(folder, "prefix"), "WINEDEBUG": "-all", "WINEARCH": "win64"}
+    environment = {"WINEPREFIX": os.path.join(folder, "prefix"), "WINEDEBUG": "-all",
+                   "WINEARCH": chosen.prefix_architecture}
     try:
-        subprocess.run([WINE, "wineboot", "-i"], env=dict(os.environ, **environment, WINEDLLOVERRIDES="mscoree,mshtml="),
+        subprocess.run([chosen.loader, "wineboot", "-i"],
+                       env=dict(os.environ, **environment, WINEDLLOVERRIDES="mscoree,mshtml="),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([WINESERVER, "-w"], env=dict(os.environ, **environment))
+        subprocess.run([chosen.server, "-w"], env=dict(os.environ, **environment))
         fonts = os.path.join(environment["WINEPREFIX"], "drive_c", "windows", "Fonts")
-        assert os.path.isdir(fonts), "wineboot made no prefix"
-        # Wine's message font, "MS Shell Dlg", is its own Tahoma, which Debian's wine64 does not find
+        assert os.path.isdir(fonts), f"{chosen.loader} wineboot made no prefix"
+        # Wine's message font, "MS Shell Dlg", is its own Tahoma, which Debian's Wine does not find
         # in fonts-wine by itself (Qt would fall back to a serif face). Only the regular face: Wine
         # draws the bold headings with broken strokes from tahomabd.ttf, and emboldens the regular
         # face well.
         if os.path.exists("/usr/share/wine/fonts/tahoma.ttf"):
             shutil.copy("/usr/share/wine/fonts/tahoma.ttf", fonts)
-        yield SimpleNamespace(folder=folder, environment=environment)
+        yield SimpleNamespace(folder=folder, environment=environment, **chosen._asdict())
     finally:
-        subprocess.run([WINESERVER, "-k"], env=dict(os.environ, **environment), stderr=subprocess.DEVNULL)
+        subprocess.run([chosen.server, "-k"], env=dict(os.environ, **environment), stderr=subprocess.DEVNULL)
         shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -72,17 +125,10 @@ def browser(wine):
     return driver.Browser(wine.folder)
 
 
-@pytest.fixture(scope="module")
-def exe():
-    if not os.environ.get("LUNAR_EXE"):
-        pytest.skip("LUNAR_EXE is not set (packaging/windows/test-wine.sh runs this test)")
-    return os.environ["LUNAR_EXE"]
-
-
 @pytest.fixture
 def program(start, wine, exe, browser, scratch):
     """The .exe under Wine, with the browser stand-in."""
-    return start(executable=WINE, args=[exe], env=wine.environment, browser=browser, qt_platform=None,
+    return start(executable=wine.loader, args=[exe], env=wine.environment, browser=browser, qt_platform=None,
                  stderr=os.path.join(scratch, "program.log"))
 
 
@@ -107,10 +153,17 @@ def client_window(title, size=None):
 
 
 @pytest.fixture
-def main(program, layout):
-    """The main window's client area, once placed."""
+def main(program, layout, scratch):
+    """The main window's client area, once placed and drawn: Wine shows a window before the program
+    has painted it, black until then, and the calendar's face is light."""
     window = client_window(facts.TITLE, layout["FrmMain"][2:])
     window.placed()
+    path = os.path.join(scratch, "main-drawn.png")
+
+    def drawn():
+        window.screenshot(path)
+        return float(driver.run("identify", "-format", "%[fx:mean]", path) or 0) > 0.5
+    assert driver.wait_until(drawn, 10), f"the main window was not drawn within 10 s of being placed ({path})"
     return window
 
 
@@ -126,6 +179,19 @@ def about(main, layout):
 def test_the_window_has_its_title_and_client_size(main, layout):
     client, _ = main.placed()
     assert client[2:] == layout["FrmMain"][2:], f"the client area is {client.width}x{client.height}"
+
+
+def test_the_program_runs_in_a_windows_of_its_architecture(main, wine):
+    """The 32-bit program in a 32-bit Windows, not through a 64-bit one's WoW64: the prefix is of
+    the program's architecture, and the process that owns the main window is of its width."""
+    with open(os.path.join(wine.environment["WINEPREFIX"], "system.reg")) as registry:
+        made = next((line.strip() for line in registry if line.startswith("#arch=")), "no #arch= line")
+    assert made == "#arch=" + wine.prefix_architecture, f"the Wine prefix says {made!r}"
+    owner = driver.run("xprop", "-id", driver.Window.find(facts.TITLE).id, "_NET_WM_PID").rpartition("=")[2].strip()
+    assert owner.isdigit(), f"the main window names no process (_NET_WM_PID: {owner!r})"
+    with open(f"/proc/{owner}/exe", "rb") as process:
+        bits = {b"\x7fELF\x01": 32, b"\x7fELF\x02": 64}.get(process.read(5))
+    assert bits == wine.bits, f"the main window's process runs {os.readlink(f'/proc/{owner}/exe')}, of {bits} bits"
 
 
 def test_a_click_on_a_day_shows_its_advice(main, layout, scratch):
@@ -164,10 +230,8 @@ def test_the_about_dialog_title_is_whole(about, layout, scratch):
     assert 0 < ink < width - 4, f"the title's letters end at x={ink}, the dialog at {width}"
 
 
-# Qt's context menu of a text box, which Qt draws itself: its items in English, and the first word
-# of each in Qt's Russian translation.
+# Qt's English items of a text box's context menu, which Qt draws itself.
 ENGLISH_ITEMS = ("Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All")
-RUSSIAN_ITEMS = ("Отменить", "Повторить", "Вырезать", "Копировать", "Вставить", "Удалить", "Выделить")
 
 
 @pytest.fixture
@@ -244,20 +308,82 @@ def read_text(path, language):
     return " / ".join(line.strip() for line in result.stdout.splitlines() if line.strip())
 
 
+def grey_rows(path):
+    """The pixels of a picture in grey, 0 to 255: a bytes object for each row."""
+    data = subprocess.run(["convert", path, "-colorspace", "Gray", "-depth", "8", "pgm:-"], capture_output=True,
+                          check=True).stdout
+    magic, size, _, pixels = data.split(b"\n", 3)
+    assert magic == b"P5", f"ImageMagick gave no binary grey map of {path}"
+    width, height = map(int, size.split())
+    return [pixels[y * width:(y + 1) * width] for y in range(height)]
+
+
+def runs(flags, bridge=0):
+    """The (start, end) of each run of true values, joining runs at most 'bridge' apart."""
+    found = []
+    for index, flag in enumerate(flags):
+        if not flag:
+            continue
+        if found and index - found[-1][1] <= bridge:
+            found[-1][1] = index + 1
+        else:
+            found.append([index, index + 1])
+    return [tuple(run) for run in found]
+
+
+def item_texts(path):
+    """Where the text of each item lies in a picture of a menu, top to bottom. An item is a run of
+    rows with ink (darker than the menu's face: the greyed-out items too), once the frame and the
+    separators, lines across, are taken away; a blank row or two between an underlined letter and
+    its line is bridged. Its text ends where the keys begin, at the widest gap in the columns of
+    all the items, when that is wider than a line is high (Qt sets the keys apart by a tab)."""
+    rows = grey_rows(path)
+    height, width = len(rows), len(rows[0])
+    face = collections.Counter(b"".join(rows)).most_common(1)[0][0]
+    ink = [[pixel < face - 40 for pixel in row] for row in rows]
+    sides = {x for x in range(width) if sum(row[x] for row in ink) > height / 2}
+    ink = [[on and x not in sides for x, on in enumerate(row)] for row in ink]
+    ink = [row if sum(row) <= width / 2 else [False] * width for row in ink]
+    items = runs((any(row) for row in ink), bridge=2)
+    assert items, f"no text in the menu's picture {path}"
+    spans = runs(any(ink[y][x] for top, bottom in items for y in range(top, bottom)) for x in range(width))
+    left, end = spans[0][0], spans[-1][1]
+    widest = max(((after[0] - before[1], before[1]) for before, after in zip(spans, spans[1:])), default=(0, end))
+    if widest[0] > max(bottom - top for top, bottom in items):
+        end = widest[1]
+    return [Rect(left, top, end - left, bottom - top) for top, bottom in items]
+
+
+def read_items(path):
+    """Each item of a menu as tesseract's Russian model reads it, one line at a time: the item's
+    text cut out with a margin, made grey, stretched to full contrast (so that a greyed-out item
+    reads as well as the others), enlarged four times smoothly (Wine draws its text without
+    antialiasing, in steps the model reads badly) and made black and white."""
+    read = []
+    for number, text in enumerate(item_texts(path)):
+        prepared = path[:-len(".png")] + f"-item{number + 1}.png"
+        driver.run("convert", path, "-crop", f"{text.width + 4}x{text.height + 4}+{text.x - 2}+{text.y - 2}",
+                   "+repage", "-colorspace", "Gray", "-normalize", "-filter", "Triangle", "-resize", "400%",
+                   "-threshold", "65%", "-bordercolor", "white", "-border", "20", prepared, check=True)
+        result = subprocess.run(["tesseract", prepared, "stdout", "-l", "rus", "--psm", "7"], capture_output=True,
+                                text=True)
+        assert result.returncode == 0, f"tesseract -l rus failed on {prepared}: {result.stderr.strip()}"
+        read.append(" ".join(result.stdout.split()))
+    return read
+
+
 @pytest.mark.tools("tesseract", "identify")
 def test_the_history_context_menu_is_russian(ocr, history_menu):
-    """Qt's English items read exactly with the English model, so none may be there; the Russian
-    ones are found by the Russian model, allowing for a misread letter or two and an item missed."""
+    """Qt's English items read exactly with the English model, so none may be there; each item
+    reads exactly as Qt's Russian one with the Russian model, all of them, in their order."""
     english = read_text(history_menu, "eng")
     seen = [item for item in ENGLISH_ITEMS if re.search(r"\b" + r"\s+".join(item.split()) + r"\b", english)]
     assert not seen, (f"the history's context menu shows Qt's English items {', '.join(seen)}; "
                       f"tesseract's English model read: {english!r}")
-    russian = read_text(history_menu, "rus")
-    words = re.findall(r"\w+", russian)
-    found = [item for item in RUSSIAN_ITEMS if difflib.get_close_matches(item, words, n=1, cutoff=0.75)]
-    assert len(found) >= 5, (f"the history's context menu shows {len(found)} of Qt's {len(RUSSIAN_ITEMS)} "
-                             f"Russian items ({', '.join(found) or 'none'}); "
-                             f"tesseract's Russian model read: {russian!r}")
+    russian = read_items(history_menu)
+    assert russian == list(facts.HISTORY_MENU), (
+        f"the history's context menu reads {russian} (tesseract's Russian model, item by item: "
+        f"{os.path.dirname(history_menu)}/menu-item*.png), not Qt's Russian items {list(facts.HISTORY_MENU)}")
 
 
 def click_address(dialog, layout):

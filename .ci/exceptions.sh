@@ -8,6 +8,7 @@
 # it holds, tested on the machine at the moment the check would be left out.
 #
 #   .ci/exceptions.sh allow ID[:ARGUMENT] DETAIL   a check is about to be left undone
+#   .ci/exceptions.sh holds ID[:ARGUMENT]          whether the entry's condition holds here (exit 0)
 #   .ci/exceptions.sh list                         the entries, with their reasons and conditions
 #
 # allow prints DETAIL. Outside CI it exits 0: a contributor without a tool still runs the rest.
@@ -27,23 +28,26 @@ reason_wine32() {
 }
 condition_wine32() { echo "this machine's kernel cannot execute a 32-bit x86 program"; }
 holds_wine32() {
-    # The smallest 32-bit x86 program there is: an ELF header, one program header, and exit(0).
-    local folder program said
+    # The smallest 32-bit x86 program there is: an ELF header, one program header, and exit(3).
+    local folder program said status
     folder=$(mktemp -d) || return 1
-    program=$folder/exit32
+    program=$folder/exit3
     printf '%b' \
         '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
         '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
         '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
         '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
-        '\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
-        '\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$program"
+        '\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
+        '\xb8\x01\x00\x00\x00\xbb\x03\x00\x00\x00\xcd\x80' >"$program"
     chmod +x "$program"
     said=$("$program" 2>&1)
-    local status=$?
+    status=$?
     rm -rf "$folder"
+    ((status == 3)) && { echo "this kernel runs a 32-bit x86 program (it exited 3, as written)"; return 1; }
     # Only the kernel's refusal counts; a folder mounted without exec rights proves nothing.
-    ((status != 0)) && [[ $said == *"Exec format error"* ]]
+    [[ $said == *"Exec format error"* ]] && return 0
+    echo "could not tell whether this kernel runs 32-bit code (status $status: $said)"
+    return 1
 }
 
 reason_windows_qt_key() {
@@ -116,8 +120,16 @@ case ${1:-} in
     allow)
         [[ $# -eq 3 ]] || { echo "usage: $0 allow ID[:ARGUMENT] DETAIL" >&2; exit 2; }
         ;;
+    holds)
+        [[ $# -eq 2 ]] || { echo "usage: $0 holds ID[:ARGUMENT]" >&2; exit 2; }
+        id=${2%%:*} argument=""
+        [[ $2 == *:* ]] && argument=${2#*:}
+        listed "$id" || { echo "'$id' is not an entry of .ci/exceptions.sh" >&2; exit 2; }
+        holds_"$id" "$argument"
+        exit
+        ;;
     *)
-        echo "usage: $0 allow ID[:ARGUMENT] DETAIL | list" >&2
+        echo "usage: $0 allow ID[:ARGUMENT] DETAIL | holds ID[:ARGUMENT] | list" >&2
         exit 2
         ;;
 esac

@@ -69,32 +69,6 @@ need() {
         { echo "FAIL: could not install the packages of $* (scripts/packages/)"; exit 1; }
 }
 
-# Whether this kernel executes 32-bit x86 programs: it runs the smallest one there is, an ELF
-# header, one program header and exit(3), and fails only on the kernel's refusal.
-kernel_said=""
-kernel_runs_32bit() {
-    local folder said status
-    folder=$(mktemp -d)
-    printf '%b' \
-        '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
-        '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
-        '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
-        '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
-        '\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
-        '\xb8\x01\x00\x00\x00\xbb\x03\x00\x00\x00\xcd\x80' >"$folder/exit3"
-    chmod +x "$folder/exit3"
-    said=$("$folder/exit3" 2>&1)
-    status=$?
-    rm -rf "$folder"
-    [[ $status == 3 ]] && return 0
-    if [[ $said == *"Exec format error"* ]]; then
-        kernel_said="a 32-bit x86 program gives \"Exec format error\""
-        return 1
-    fi
-    # Something else stopped it (a folder without exec rights): Wine will tell.
-    echo "note: could not tell whether this kernel runs 32-bit code (status $status: $said); trying Wine"
-}
-
 # --- tools and the static checks -------------------------------------------------------------
 need "windows-$arch"
 
@@ -113,8 +87,10 @@ bash "$here/check-exe.sh" --arch "$arch" --archive "$archive" "$exe"
 static=$?
 purposes=(build wine)
 if [[ $arch == i686 ]]; then
-    if ! kernel_runs_32bit; then
-        echo "this machine's kernel does not execute 32-bit x86 code ($kernel_said), so no Wine runs the 32-bit program"
+    # Whether this kernel executes 32-bit x86 programs: the condition of the wine32 exception.
+    if bash "$root/.ci/exceptions.sh" holds wine32 >/dev/null; then
+        echo "this machine's kernel does not execute 32-bit x86 code (a 32-bit program gives \"Exec format error\")," \
+            "so no Wine runs the 32-bit program"
         # Left out only as the wine32 exception allows: always outside CI, under CI only on such a
         # kernel. 77 tells a caller (ci.sh) that it was not run.
         bash "$root/.ci/exceptions.sh" allow wine32 \

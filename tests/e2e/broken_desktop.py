@@ -203,6 +203,15 @@ def open_the_web_address(program, main, places, browser, site, case):
     return about
 
 
+def close_with_ok_and_alt_f4(program, main, about, places, case, log):
+    """OK closes the About dialog, then Alt+F4 the calendar, which ends with status 0."""
+    about.click(places["FrmAbout.Button1"])
+    assert about.gone(), f"{case}: OK left the About dialog open"
+    main.close_with_alt_f4()
+    status = program.exit_status()
+    assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
+
+
 @pytest.mark.parametrize("set_up", CASES)
 def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_private_display, scratch):
     case = case_name(request)
@@ -253,11 +262,7 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
         # without it, as the calendar was.
         changed = browser.differences({**program.environment, "DBUS_SESSION_BUS_ADDRESS": "disabled:"})
         assert not changed, f"{case}: the browser's environment is not the calendar's without the bus: {changed}"
-        about.click(places["FrmAbout.Button1"])
-        assert about.gone(), f"{case}: OK left the About dialog open"
-        main.close_with_alt_f4()
-        status = program.exit_status()
-        assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
+        close_with_ok_and_alt_f4(program, main, about, places, case, log)
 
 
 @pytest.mark.tools("dbus-daemon", "dbus-send")
@@ -281,9 +286,7 @@ def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, s
         try:
             found = driver.read_calendar_elsewhere(bus.accessibility_address, program, 5)
         except driver.NotFound as missing:
-            found = missing
-        if isinstance(found, driver.NotFound):
-            pytest.fail(f"{case}: a screen reader does not reach the calendar: {found}; the program said: "
+            pytest.fail(f"{case}: a screen reader does not reach the calendar: {missing}; the program said: "
                         f"{said(log).strip() or 'nothing'}", pytrace=False)
         assert f"frame {facts.TITLE!r}" in found["windows"], \
             f"{case}: a screen reader finds no window titled {facts.TITLE!r}, only {found['windows']}"
@@ -293,11 +296,7 @@ def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, s
         about = open_the_web_address(program, main, places, browser, site, case)
         changed = browser.differences(program.environment)
         assert not changed, f"{case}: the browser's environment is not the one the calendar was given: {changed}"
-        about.click(places["FrmAbout.Button1"])
-        assert about.gone(), f"{case}: OK left the About dialog open"
-        main.close_with_alt_f4()
-        status = program.exit_status()
-        assert status == 0, f"{case}: Alt+F4 ended the program with status {status}; it said: {said(log)}"
+        close_with_ok_and_alt_f4(program, main, about, places, case, log)
 
 
 def test_when_the_x_server_goes_away_the_program_ends_without_a_crash(private_display, start_on_private_display,

@@ -12,6 +12,8 @@
 #
 # Exits 1 at the first case that went wrong, naming it.
 set -uo pipefail
+# The cases ask for installs of their own; a caller's LUNAR_NO_INSTALL would turn them all off.
+unset LUNAR_NO_INSTALL
 
 (($# >= 3)) || { echo "usage: $0 <source-dir> <build-dir> <scratch-dir>" >&2; exit 2; }
 src=$(cd -- "$1" && pwd) || exit 2

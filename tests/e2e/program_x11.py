@@ -187,28 +187,45 @@ def test_alt_f4_ends_the_program_with_status_0(program, calendar):
     assert status == 0, f"the program ended with status {status}"
 
 
-def test_arguments_change_nothing(start, browser, scratch):
-    """Qt's own options and anything else on the command line."""
-    def session(*arguments):
-        program = start(args=arguments, browser=browser)
-        main = program.main_window()
-        client, frame = main.placed()
-        picture = os.path.join(scratch, "start-with-arguments.png" if arguments else "start.png")
-        main.screenshot(picture)
-        main.close_with_alt_f4()
-        status = program.exit_status()
-        assert status == 0, f"with the arguments {arguments} the program ended with status {status}"
-        return (frame.x, frame.y, client.width, client.height), picture
-
-    place, picture = session()
+def test_arguments_change_nothing(display, private_display, start, browser, scratch, monkeypatch):
+    """Qt's own options and anything else on the command line. The program started with them, on
+    an X server of the test's own, runs beside one started without them: the two must come to the
+    same place and the same picture, whatever each has painted so far."""
     stylesheet = os.path.join(scratch, "red.qss")
     with open(stylesheet, "w") as out:
         out.write("* { background: red; color: yellow; font-size: 30px; }\n")
-    place_with, picture_with = session(
-        "-reverse", "-qwindowtitle", "Другое", "-style", "windows", "-stylesheet", stylesheet,
-        "-qwindowgeometry", "200x100+0+0", "-geometry", "200x100+0+0", "--help", "extra")
+    arguments = ("-reverse", "-qwindowtitle", "Другое", "-style", "windows", "-stylesheet", stylesheet,
+                 "-qwindowgeometry", "200x100+0+0", "-geometry", "200x100+0+0", "--help", "extra")
+    sessions = []
+    for name, on, args in (("start", display, ()), ("start-with-arguments", private_display.display, arguments)):
+        with monkeypatch.context() as there:
+            there.setenv("DISPLAY", on)
+            program = start(args=args, browser=browser)
+            main = program.main_window()
+            client, frame = main.placed()
+            # The pointer off the window on both screens, so that neither shows a hover.
+            width, height = driver.screen_size()
+            driver.run("xdotool", "mousemove", str(width - 1), str(height - 1))
+        sessions.append((name, on, program, main, (frame.x, frame.y, client.width, client.height)))
+    (_, _, _, _, place), (_, _, _, _, place_with) = sessions
     assert place_with == place, f"with arguments the window is {place_with} (x, y, width, height), not {place}"
-    assert driver.same_picture(picture, picture_with), f"with arguments the window looks otherwise: {picture_with}"
+
+    def pictures():
+        paths = []
+        for name, on, _, main, _ in sessions:
+            with monkeypatch.context() as there:
+                there.setenv("DISPLAY", on)
+                paths.append(os.path.join(scratch, name + ".png"))
+                main.screenshot(paths[-1])
+        return paths
+    assert driver.wait_until(lambda: driver.same_picture(*pictures()), 10), \
+        "with arguments the window looks otherwise: %s" % " and ".join(pictures())
+    for _, on, program, main, _ in sessions:
+        with monkeypatch.context() as there:
+            there.setenv("DISPLAY", on)
+            main.close_with_alt_f4()
+        status = program.exit_status()
+        assert status == 0, f"with the arguments {program.command[1:]} the program ended with status {status}"
 
 
 def test_without_a_display_it_says_so_and_exits_1(program_path):

@@ -1068,23 +1068,27 @@ class ScreenReader:
 
     Orca writes its complete default settings on its first run; of those, only the speech back end
     is changed (Orca stalls on a partial settings file, and on speech-dispatcher without a sound
-    card)."""
+    card).
+
+    Orca's own account of the events it took and what it made of them goes into a debug file
+    beside the speech, for click_taken_silently()."""
 
     SPEECH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "speech")
 
     def __init__(self, folder):
         self.home = os.path.join(folder, "orca-home")
         self.log = os.path.join(folder, "speech.log")
+        self.debug = os.path.join(folder, "orca-debug.log")
         self.settings = os.path.join(self.home, ".local", "share", "orca", "user-settings.conf")
         self.process = None
 
-    def _start(self):
+    def _start(self, debug=False):
         environment = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                            XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                            XDG_CACHE_HOME=os.path.join(self.home, ".cache"), PYTHONPATH=self.SPEECH,
                            LUNAR_SPEECH_LOG=self.log, NO_AT_BRIDGE="1")
         environment.pop("AT_SPI_BUS_ADDRESS", None)
-        return subprocess.Popen(["orca", "--replace"], env=environment, stdout=subprocess.DEVNULL,
+        return subprocess.Popen(["orca", "--replace", *(["--debug-file=" + self.debug] if debug else [])], env=environment, stdout=subprocess.DEVNULL,
                                 stderr=open(os.path.join(os.path.dirname(self.log), "orca.log"), "a"),
                                 start_new_session=True)
 
@@ -1111,7 +1115,7 @@ class ScreenReader:
         with open(self.settings, "w") as f:
             json.dump(settings, f, indent=4)
         open(self.log, "w").close()
-        self.process = self._start()
+        self.process = self._start(debug=True)
         if not wait_until(lambda: self.heard(), 30):
             stop(self.process)
             raise Unavailable("Orca said nothing within 30 s of its start (see orca.log beside %s)" % self.log)
@@ -1134,6 +1138,32 @@ class ScreenReader:
     def mark(self):
         """Where what is said from now on begins, for heard(since=...) and wait_for()."""
         return len(self.heard())
+
+    def debug_mark(self):
+        """Where Orca's debug account of what happens from now on begins, for
+        click_taken_silently()."""
+        return os.path.getsize(self.debug)
+
+    def click_taken_silently(self, since, name, words, timeout=10.0):
+        """Whether Orca, since the debug mark 'since', took a mouse press on the item 'name' as a
+        press on the object that already had the focus, and then received that item's focus event
+        carrying 'words' as its description. Orca 43 moves its focus to a pressed object without a
+        word when the object is focused by the time it looks at it; the program's own focus event
+        then changes nothing for Orca, and it stays silent. Whether it looks before or after the
+        program has moved its focus is a race between the two processes."""
+        def account():
+            with open(self.debug, encoding="utf-8", errors="replace") as log:
+                log.seek(since)
+                return log.read()
+        focus = "locusOfFocus: [list item | %s]" % name
+
+        def taken():
+            text = account()
+            press = re.search(r"vvvvv PROCESS OBJECT EVENT mouse:button:1p vvvvv(.*?)\^\^\^\^\^", text, re.S)
+            event = re.search(r"OBJECT EVENT: object:state-changed:focused \(1, 0, \[list item \| %s\]\)"
+                              r"\n.*?\n\s*description='([^']*)'" % re.escape(name), text, re.S)
+            return bool(press and focus in press.group(1) and event and event.group(1) == words)
+        return bool(wait_until(taken, timeout))
 
     def wait_for(self, *texts, since=0, timeout=10.0, when=None):
         """Waits until Orca has said every one of 'texts', in this order, within one utterance or

@@ -56,7 +56,7 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
     days = calendar.find("list", facts.DAY_LIST)
     advice = calendar.find("label", description=facts.ADVICE_HEADING)
     how = " ".join(keys) if keys else "a click"
-    mark = screen_reader.mark()
+    mark, account = screen_reader.mark(), screen_reader.debug_mark()
     if keys:
         driver.keys(*keys)
     else:
@@ -64,7 +64,15 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
     # The day is chosen (what a sighted user sees), then heard.
     assert driver.wait_until(lambda: advice.name == facts.advice(day)), \
         f"{how} did not choose day {day}: the advice reads {advice.name!r}"
-    said = screen_reader.wait_for(facts.spoken(day), since=mark, when=f"day {day} chosen with {how}")
+    try:
+        said = screen_reader.wait_for(facts.spoken(day), since=mark, when=f"day {day} chosen with {how}")
+    except driver.NotFound:
+        # Orca may look at a clicked item only after the program has focused it, and then keeps
+        # silent by its own rule (ScreenReader.click_taken_silently). What the program owes it,
+        # the item's focus event with the words, must still have reached it.
+        if keys or not screen_reader.click_taken_silently(account, str(day), facts.spoken(day)):
+            raise
+        said = screen_reader.mark()
     assert driver.wait_until(days.focused), "choosing a day took the focus out of the list"
 
     # Not repeated on the next move: what follows, up to the next day's own words, holds nothing

@@ -7,12 +7,14 @@ a blind user would have heard, as it is said. Orca loads it by the module name g
 speechServerFactory in its settings (driver.ScreenReader does that), from PYTHONPATH.
 
 A line is SECONDS<TAB>KIND<TAB>TEXT: the time since Orca started, "speak" for speech, "key" for the
-echo of a key, "char" for a character spelled out."""
+echo of a key, "char" for a character spelled out.
+
+Orca's debug file, when it keeps one, is written a line at a time too."""
 
 import os
 import time
 
-from orca import speechserver
+from orca import debug, speechserver
 
 
 class SpeechServer(speechserver.SpeechServer):
@@ -40,6 +42,9 @@ class SpeechServer(speechserver.SpeechServer):
         super().__init__()
         self._started = time.monotonic()
         self._log = open(os.environ["LUNAR_SPEECH_LOG"], "a", encoding="utf-8", buffering=1)
+        # Orca writes its debug file (--debug-file) in blocks; a test reads it as it is written.
+        if debug.debugFile is not None:
+            debug.debugFile.reconfigure(line_buffering=True)
 
     def getInfo(self):
         return [self.getFactoryName(), self.getFactoryName()]

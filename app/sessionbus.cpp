@@ -11,6 +11,8 @@
 
 #include "app/sessionbus.h"
 
+#include "app/bushello.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -62,42 +64,6 @@ QByteArray sessionBusAddress()
     return address;
 }
 
-// Whether the bus at 'address' takes the connection and lets 'deadline' go by without answering
-// Hello, the first message every client sends. libdbus's blocking calls wait without a limit until
-// the bus has let the client in, so the answer is awaited a read at a time, against a clock of the
-// program's own. A bus that refuses the connection, or an address of no bus, fails at once in Qt
-// too and is left alone.
-bool staysSilent(const QByteArray &address, Clock::time_point deadline)
-{
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection *connection = dbus_connection_open_private(address.constData(), &error);
-    dbus_error_free(&error);
-    if (!connection)
-        return false;
-    bool silent = false;
-    DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-    DBusPendingCall *reply = nullptr;
-    // No time-out of libdbus's own: only an answer from the bus, or the end of the connection,
-    // completes the call.
-    if (hello && dbus_connection_send_with_reply(connection, hello, &reply, DBUS_TIMEOUT_INFINITE) && reply) {
-        bool connected = true;
-        while (connected && !dbus_pending_call_get_completed(reply)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                break;
-            connected = dbus_connection_read_write_dispatch(connection, static_cast<int>(left));
-        }
-        silent = connected && !dbus_pending_call_get_completed(reply);
-        dbus_pending_call_unref(reply);
-    }
-    if (hello)
-        dbus_message_unref(hello);
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
-    return silent;
-}
-
 } // namespace
 
 void avoidFrozenSessionBus()
@@ -118,7 +84,9 @@ void avoidFrozenSessionBus()
     };
     auto answer = std::make_shared<Answer>();
     std::thread asking([answer, deadline, address = std::move(address)] {
-        const bool silent = staysSilent(address, deadline);
+        // A bus that refuses the connection, or an address of no bus, fails at once in Qt too
+        // and is left alone.
+        const bool silent = askHello(address.constData(), deadline) == HelloAnswer::Silent;
         const std::lock_guard lock(answer->mutex);
         answer->silent = silent;
         answer->given.notify_one();

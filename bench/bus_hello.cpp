@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // How long a message bus takes to let a new client in and answer its Hello, asked the way the
-// calendar asks before it starts (app/sessionbus.cpp): a private libdbus connection, Hello sent
-// with a reply awaited a read at a time. The time runs from just before the connection is opened
-// to the answer, as the calendar's limit does.
+// calendar asks before it starts, with the calendar's own code (app/bushello.cpp). The time runs
+// from just before the connection is opened to the answer, as the calendar's limit does.
 //
 // Each round starts CLIENTS processes that wait on a pipe, then lets them all go at once: a burst
 // of new connections, as when a desktop logs in and its programs start together. One line of
@@ -13,7 +12,7 @@
 //
 //     bus-hello ADDRESS CLIENTS ROUNDS
 
-#include <dbus/dbus.h>
+#include "app/bushello.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,32 +37,14 @@ constexpr auto GiveUp = std::chrono::seconds(30);
     std::exit(2);
 }
 
-// Milliseconds from opening the connection to Hello's answer; negative when none came.
+// Milliseconds from opening the connection to Hello's answer (and the connection closed again);
+// negative when none came.
 double helloTime(const char *address)
 {
     const auto start = Clock::now();
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection *connection = dbus_connection_open_private(address, &error);
-    dbus_error_free(&error);
-    if (!connection)
+    if (askHello(address, start + GiveUp) != HelloAnswer::Answered)
         return -1;
-    DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-    DBusPendingCall *reply = nullptr;
-    double elapsed = -1;
-    if (hello && dbus_connection_send_with_reply(connection, hello, &reply, DBUS_TIMEOUT_INFINITE) && reply) {
-        bool connected = true;
-        while (connected && !dbus_pending_call_get_completed(reply) && Clock::now() - start < GiveUp)
-            connected = dbus_connection_read_write_dispatch(connection, 100);
-        if (dbus_pending_call_get_completed(reply))
-            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        dbus_pending_call_unref(reply);
-    }
-    if (hello)
-        dbus_message_unref(hello);
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
-    return elapsed;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // One burst: the times of its clients, in no order.

@@ -1018,8 +1018,7 @@ def read_calendar(pids, scale, day):
     """What a screen reader finds of the calendar run by one of 'pids' on the accessibility bus this
     process reads: its windows, and the advice as it reads before and after a click on day 'day' in
     the day list. Raises NotFound for what is missing, the application itself first."""
-    global pyatspi
-    import pyatspi
+    require_pyatspi()
     import calendar_facts as facts
     app = accessible_program(ProgramElsewhere(pids, scale))
     window = app.find("frame", TITLE)
@@ -1088,7 +1087,8 @@ class ScreenReader:
                            XDG_CACHE_HOME=os.path.join(self.home, ".cache"), PYTHONPATH=self.SPEECH,
                            LUNAR_SPEECH_LOG=self.log, NO_AT_BRIDGE="1")
         environment.pop("AT_SPI_BUS_ADDRESS", None)
-        return subprocess.Popen(["orca", "--replace", *(["--debug-file=" + self.debug] if debug else [])], env=environment, stdout=subprocess.DEVNULL,
+        debugging = ["--debug-file=" + self.debug] if debug else []
+        return subprocess.Popen(["orca", "--replace", *debugging], env=environment, stdout=subprocess.DEVNULL,
                                 stderr=open(os.path.join(os.path.dirname(self.log), "orca.log"), "a"),
                                 start_new_session=True)
 
@@ -1151,14 +1151,12 @@ class ScreenReader:
         word when the object is focused by the time it looks at it; the program's own focus event
         then changes nothing for Orca, and it stays silent. Whether it looks before or after the
         program has moved its focus is a race between the two processes."""
-        def account():
-            with open(self.debug, encoding="utf-8", errors="replace") as log:
-                log.seek(since)
-                return log.read()
         focus = "locusOfFocus: [list item | %s]" % name
 
         def taken():
-            text = account()
+            with open(self.debug, "rb") as log:
+                log.seek(since)
+                text = log.read().decode("utf-8", errors="replace")
             press = re.search(r"vvvvv PROCESS OBJECT EVENT mouse:button:1p vvvvv(.*?)\^\^\^\^\^", text, re.S)
             event = re.search(r"OBJECT EVENT: object:state-changed:focused \(1, 0, \[list item \| %s\]\)"
                               r"\n.*?\n\s*description='([^']*)'" % re.escape(name), text, re.S)

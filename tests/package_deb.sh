@@ -19,7 +19,7 @@ if (($# != 6)); then
 fi
 src=$1 scratch=$3 id=$4 site=$5 version=$6
 source "$src/tests/desktop_checks.sh"
-require dpkg-deb dpkg dpkg-shlibdeps dpkg-dev dpkg-parsechangelog dpkg-dev lintian lintian \
+require dpkg-deb dpkg dpkg-query dpkg dpkg-shlibdeps dpkg-dev dpkg-parsechangelog dpkg-dev lintian lintian \
     readelf binutils desktop-file-validate desktop-file-utils appstreamcli appstream man man-db
 
 mkdir -p -- "$scratch"
@@ -51,10 +51,27 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == utils || $(field Section) == misc ]] || fail "Section is '$(field Section)'"
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer '$(field Maintainer)' has no address"
 [[ $(field Homepage) == "http://$site" ]] || fail "Homepage is '$(field Homepage)', not http://$site"
-# Computed from the program by dpkg-shlibdeps, so they carry versions.
+# Computed from the program by dpkg-shlibdeps, so they carry versions, and named as this Debian
+# names the libraries' packages: Debian 13's libqt6core6t64 (the 64-bit time rename) provides
+# libqt6core6. So a library is found by what the packages of Depends are or provide, as dpkg
+# records them here (dpkg-shlibdeps needed them installed).
 depends=$(field Depends)
+# names_of PACKAGE: the package's own name and every name it provides.
+names_of() {
+    echo "${1%%:*}"
+    dpkg-query -W -f='${Provides}\n' "${1%%:*}" 2>/dev/null | tr ',' '\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g'
+}
+# versioned_names_of DEPENDS: each name that a versioned alternative of the field is or provides.
+versioned_names_of() {
+    local alternative versioned='^([^ (]+) *\(>= [^)]+\)$'
+    tr ',|' '\n\n' <<<"$1" | sed 's/^[[:space:]]*//' | while read -r alternative; do
+        if [[ $alternative =~ $versioned ]]; then names_of "${BASH_REMATCH[1]}"; fi
+    done
+}
+provided=$(versioned_names_of "$depends")
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
-    [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks a versioned $library: $depends"
+    grep -qxF "$library" <<<"$provided" ||
+        fail "Depends names no package that is or provides $library, with a version: $depends"
 done
 # Qt's Russian translation is built into the program: nothing to install beside it.
 [[ $depends != *qt6-translations* ]] || fail "Depends names Qt's translations, which the program carries itself: $depends"

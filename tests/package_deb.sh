@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 
 # Builds the Debian package with packaging/build-deb.sh into a scratch folder, has lintian judge it
-# (any error or warning fails; informational tags are shown), then unpacks it and checks the control
-# fields, the owners of its files, the hardened and stripped program, the changelog and every
-# installed file (the same checks as desktop_install.sh, under /usr).
+# (any error or warning fails; informational tags are shown), then checks the control fields, that
+# apt can install it on this system (simulated: nothing changes), and, unpacked, the owners of its
+# files, the hardened and stripped program, the changelog and every installed file (the same checks
+# as desktop_install.sh, under /usr).
 #
 #   bash tests/package_deb.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR APPLICATION_ID SITE_ADDRESS VERSION
 #
@@ -19,7 +20,7 @@ if (($# != 6)); then
 fi
 src=$1 scratch=$3 id=$4 site=$5 version=$6
 source "$src/tests/desktop_checks.sh"
-require dpkg-deb dpkg dpkg-query dpkg dpkg-shlibdeps dpkg-dev dpkg-parsechangelog dpkg-dev lintian lintian \
+require dpkg-deb dpkg dpkg-query dpkg dpkg-shlibdeps dpkg-dev dpkg-parsechangelog dpkg-dev lintian lintian apt-get apt \
     readelf binutils desktop-file-validate desktop-file-utils appstreamcli appstream man man-db
 
 mkdir -p -- "$scratch"
@@ -80,6 +81,14 @@ description=$(field Description)
 (($(wc -l <<<"$description") > 2)) || fail "the package has no extended description"
 bad_entries=$(dpkg-deb -c "$deb" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { print }')
 [[ -z $bad_entries ]] || fail "entries not owned by root or outside /usr:"$'\n'"$bad_entries"
+
+echo "== apt-get install --simulate $(basename "$deb")"
+# apt resolves the package's dependencies against this system's packages and archive as it would to
+# install it, and changes nothing; it fails when one cannot be met.
+if ! apt_output=$(apt-get install --simulate --quiet "$deb" 2>&1); then
+    tail -n 20 <<<"$apt_output" | sed 's/^/    | /'
+    fail "apt cannot install $(basename "$deb") on this system (apt-get install --simulate)"
+fi
 
 echo "== unpacked files"
 dpkg-deb -x "$deb" "$scratch/unpacked" || { echo "FAIL: dpkg-deb -x failed"; exit 1; }

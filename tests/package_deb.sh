@@ -96,8 +96,9 @@ check_layout "$scratch/unpacked" /usr "$id" "$site" "$version" "$src"
 
 program=$scratch/unpacked/usr/bin/lunar-calendar
 if [[ -f $program ]]; then
-    sections=$(readelf -SW "$program")
-    ! grep -qE '\] \.(symtab|debug_[a-z]+) ' <<<"$sections" || fail "the program is not stripped"
+    # What dh_strip leaves out of a program: its symbols, its debug information, the compilers' notes.
+    unstripped=$(readelf -SW "$program" | grep -oE '\] \.(symtab|comment|debug_[a-z]+) ' | cut -d' ' -f2 | paste -sd ' ')
+    [[ -z $unstripped ]] || fail "the program is not stripped as Debian strips programs: it has $unstripped"
     [[ $(readelf -hW "$program" | awk '/Type:/ { print $2 }') == DYN ]] || fail "the program is not position independent"
     readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
     dynamic=$(readelf -dW "$program")

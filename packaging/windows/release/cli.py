@@ -15,6 +15,9 @@ At the static Qt's build (build-qt.sh):
         of Qt's own files in it
 
 At the program's build (build.sh, check-exe.sh):
+    check-exe --arch A --manifest FILE --translation QM [--archive ZIP --map LINK-MAP --qt PREFIX] EXE
+        the release check of the program, read from the file itself, and of the archive that goes
+        out with it: prints ok or FAIL for each thing checked, fails when one failed
     notices --qt PREFIX --map LINK-MAP --translation QM --program-licence FILE --version V --arch A
         THIRD-PARTY-NOTICES.txt: every component, its version, licence and copyright lines, and
         every licence text
@@ -37,7 +40,7 @@ import argparse
 import json
 import sys
 
-from . import ReleaseError, archive, msi, notices, qtbuild, sources
+from . import ReleaseError, archive, exe, msi, notices, qtbuild, sources
 
 
 def cmd_query(args):
@@ -67,6 +70,19 @@ def cmd_check(args):
     if not failures:
         print("ok: every component linked into the program has its notice and licence texts (%d components)"
               % len(release.linked))
+    return 1 if failures else 0
+
+
+def cmd_check_exe(args):
+    results = exe.check(args.exe, args.arch, args.manifest, args.translation)
+    if args.archive:
+        results += exe.check_archive(args.archive, args.exe, args.translation, args.map, args.qt)
+    failures = 0
+    for passed, what in results:
+        print(("ok: " if passed else "FAIL: ") + what)
+        failures += not passed
+    if failures:
+        print("%d check(s) of %s failed" % (failures, args.exe))
     return 1 if failures else 0
 
 
@@ -128,6 +144,15 @@ def main(argv=None):
         if name == "sources":
             p.add_argument("--commit", default="")
         p.set_defaults(run=run)
+    p = sub.add_parser("check-exe")
+    p.add_argument("--arch", required=True, choices=sorted(exe.KINDS))
+    p.add_argument("--manifest", required=True, help="the application manifest the build generated")
+    p.add_argument("--translation", required=True, help="Qt's translation built into the program")
+    p.add_argument("--archive", help="the zip made of the program")
+    p.add_argument("--map", help="the program's link map (with --archive)")
+    p.add_argument("--qt", help="the static Qt's prefix (with --archive)")
+    p.add_argument("exe")
+    p.set_defaults(run=cmd_check_exe)
     p = sub.add_parser("archive")
     p.add_argument("--epoch", type=int, required=True)
     p.add_argument("--out", required=True)

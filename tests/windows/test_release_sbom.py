@@ -161,20 +161,22 @@ def licences():
 @pytest.fixture
 def build(qt, tmp_path, monkeypatch, licences):
     """The fixture program as a build makes its bill of materials: its link map (Qt Core, zlib,
-    GCC's libgcc and MinGW-w64's run-time), Qt's translation, dpkg's answers, the release file and
-    the notices it goes out with."""
+    GCC's libgcc, MinGW-w64's run-time and winpthreads), Qt's translation, dpkg's answers, the
+    release file and the notices it goes out with."""
     (qt / "legal/attribution/LICENSES/LicenseRef-Qt-Commercial.txt").write_text("Qt's commercial licence.\n")
     gcc = "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc.a"
     crt = "/usr/x86_64-w64-mingw32/lib/libmingwex.a"
+    pthreads = "/usr/x86_64-w64-mingw32/lib/libwinpthread.a"
     (tmp_path / "link.map").write_text(link_map(qt, members=[(qt / "lib/libQt6Core.a", "qglobal.cpp.obj"),
                                                              (qt / "lib/libQt6BundledZLIB.a", "deflate.c.obj"),
-                                                             (gcc, "_chkstk_ms.o"), (crt, "getopt.o")],
+                                                             (gcc, "_chkstk_ms.o"), (crt, "getopt.o"),
+                                                             (pthreads, "thread.o")],
                                                 loads=["CMakeFiles/lunar-calendar.dir/app/main.cpp.obj"]))
     (tmp_path / "qtbase_ru.qm").write_bytes(b"\x3c\xb8\x64\x18")
     (tmp_path / "translations-copyright").write_text(TRANSLATIONS)
     (tmp_path / "mingw-copyright").write_text(MINGW)
     (tmp_path / "gcc-copyright").write_text("GCC is Copyright (C) the Free Software Foundation.\n")
-    packages = {gcc: "gcc-mingw-w64-x86-64-posix", crt: "mingw-w64-x86-64-dev",
+    packages = {gcc: "gcc-mingw-w64-x86-64-posix", crt: "mingw-w64-x86-64-dev", pthreads: "mingw-w64-x86-64-dev",
                 str(tmp_path / "qtbase_ru.qm"): "qt6-translations-l10n"}
     copyrights = {"gcc-mingw-w64-x86-64-posix": "gcc-copyright", "mingw-w64-x86-64-dev": "mingw-copyright",
                   "qt6-translations-l10n": "translations-copyright"}
@@ -212,7 +214,9 @@ def build(qt, tmp_path, monkeypatch, licences):
 
 
 def package(document, element):
-    return next(p for p in document["packages"] if p["SPDXID"] == element)
+    found = [p for p in document["packages"] if p["SPDXID"] == element]
+    assert len(found) == 1, "the bill of materials has %d packages %s" % (len(found), element)
+    return found[0]
 
 
 def licence_identifiers(document):
@@ -235,8 +239,8 @@ def test_the_bill_is_spdx_23_of_every_component_of_the_notices_and_the_release_f
 
     listed = re.findall(r"^\[([^\]]+)\] ", build.notices(), re.M)
     assert [p["SPDXID"] for p in document["packages"]] == ["SPDXRef-" + c for c in [
-        "lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt"]]
-    assert listed == ["lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt"]
+        "lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt", "winpthreads"]]
+    assert listed == ["lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt", "winpthreads"]
     ids = [document["SPDXID"]] + [p["SPDXID"] for p in document["packages"]]
     assert len(set(ids)) == len(ids)
     assert {r["spdxElementId"] for r in document["relationships"]} | \
@@ -260,7 +264,8 @@ def test_the_bill_is_spdx_23_of_every_component_of_the_notices_and_the_release_f
                                             "relatedSpdxElement": "SPDXRef-lunar-calendar"}
     assert {(r["relationshipType"], r["relatedSpdxElement"]) for r in document["relationships"][1:]} == {
         ("STATIC_LINK", "SPDXRef-qt-core"), ("STATIC_LINK", "SPDXRef-zlib"), ("CONTAINS", "SPDXRef-qt-translation-ru"),
-        ("STATIC_LINK", "SPDXRef-libgcc"), ("STATIC_LINK", "SPDXRef-mingw-w64-crt")}
+        ("STATIC_LINK", "SPDXRef-libgcc"), ("STATIC_LINK", "SPDXRef-mingw-w64-crt"),
+        ("STATIC_LINK", "SPDXRef-winpthreads")}
     assert sbom.check(document, build.release_file, build.notices(), licences) == []
 
 
@@ -298,6 +303,8 @@ def test_debians_licence_names_in_spdxs_words_and_the_others_with_their_texts(bu
                                        "AND LicenseRef-mingw-w64-BSD-2-clause-NetBSD AND ISC")
     assert crt["copyrightText"] == ("2009-2016 the mingw-w64 project\npublic-domain\n1997-2001 Lucent Technologies\n"
                                     "2000 The NetBSD Foundation, Inc.\n2002 Todd C. Miller")
+    winpthreads = package(document, "SPDXRef-winpthreads")
+    assert (winpthreads["licenseConcluded"], winpthreads["copyrightText"]) == ("MIT", "2011-2016 mingw-w64 project")
     extracted = {e["licenseId"]: e["extractedText"] for e in document["hasExtractedLicensingInfos"]}
     assert extracted == {
         "LicenseRef-Qt-Commercial": "Qt's commercial licence.\n",
@@ -399,7 +406,7 @@ def renamespaced(document):
 
 def licensed(element, expression):
     def change(document):
-        next(p for p in document["packages"] if p["SPDXID"] == element)["licenseConcluded"] = expression
+        package(document, element)["licenseConcluded"] = expression
     return change
 
 
@@ -450,7 +457,7 @@ def test_the_command_writes_each_document_beside_its_file_and_none_where_one_fai
     for path in (build.release_file, str(msi)):
         with open(path + ".spdx.json", encoding="utf-8") as f:
             assert sbom.check(json.load(f), path, build.notices()) == []
-    assert "ok: lunar-calendar-1.0.3-windows-x86_64.msi.spdx.json: SPDX 2.3, 6 packages" in capsys.readouterr().out
+    assert "ok: lunar-calendar-1.0.3-windows-x86_64.msi.spdx.json: SPDX 2.3, 7 packages" in capsys.readouterr().out
 
     for path in (build.release_file, str(msi)):
         os.unlink(path + ".spdx.json")

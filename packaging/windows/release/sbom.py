@@ -412,45 +412,68 @@ class Bill:
             record = component.record
             index = [r for r in self.release.records if r.folder == record.folder].index(record)
             return self.qt_sbom.attribution(record.folder, index)
-        if component.id.startswith("qt-") and not component.package:
-            # The module by the name its archive gives it (Core, qwindows), as the notices' id has it.
-            modules = {"qt-" + row["module"].lower(): row["module"]
-                       for rows in self.release.objects.values() for row in rows}
-            return self.qt_sbom.module(modules.get(component.id, ""))
-        return None
+        # The module by the name its archive gives it (Core, qwindows), as the notices' id has it.
+        modules = {"qt-" + row["module"].lower(): row["module"] for rows in self.release.objects.values() for row in rows}
+        return self.qt_sbom.module(modules.get(component.id, ""))
+
+    def facts_of_qt(self, component, qt):
+        """(comment, version, declared, concluded, copyright text) of a component of Qt from the
+        package of Qt's own bill of materials that describes it."""
+        field = QtSbom.field
+        how = "From Qt's own bill of materials of the static Qt (%s): its package %s (%s)." % (
+            self.qt_sbom.name, field(qt, "PackageName"), field(qt, "SPDXID"))
+        declared = field(qt, "PackageLicenseDeclared", NOASSERTION)
+        concluded = field(qt, "PackageLicenseConcluded", NOASSERTION)
+        if component.record is None:
+            # Of the licences Qt offers its own code under, the one the program uses, as the notices say.
+            concluded = self.release.qt_choice(declared)[0]
+        return how, field(qt, "PackageVersion"), declared, concluded, field(qt, "PackageCopyrightText", NOASSERTION)
+
+    def facts_of_notices(self, component, of_qt):
+        """The same, as the notices have them."""
+        how = ""
+        if of_qt and component.record is None:
+            how = ("Derived from the static Qt's build: the licences and copyright lines of Qt's sources of the "
+                   "objects the program links from it.")
+        if of_qt and self.qt_sbom:
+            how = ("Qt's own bill of materials (%s) has no package of it: as the notices have it. %s"
+                   % (self.qt_sbom.name, how)).strip()
+        concluded = component.expression
+        if component.record is not None and not concluded:
+            # A record without an identifier (Qt 6.4's of public-domain code): its own words.
+            concluded = self.extract(licence_ref("%s-%s" % (component.id, component.record.licence)),
+                                     "%s (%s)" % (component.record.licence, component.name),
+                                     "\n".join([component.record.licence] + component.copyrights),
+                                     "the words of Qt's attribution record %s" % component.id, component.name)
+        return (how, component.version_info, component.declared or concluded, concluded,
+                "\n".join(component.copyrights) or NOASSERTION)
+
+    def source_fields(self, component):
+        """supplier, downloadLocation, sourceInfo and the package URLs of the Debian source package
+        a component was built from; of Qt built from a tree of the builder's own, what is known."""
+        source = self.source(component)
+        if not source:
+            return {"supplier": NOASSERTION, "downloadLocation": NOASSERTION,
+                    "sourceInfo": "Built from %s." % self.release.qt_source}, []
+        name, version, built_using = source
+        words = "Built from Debian's source package %s %s, with Debian's changes to it" % (name, version)
+        if built_using:
+            words += ", and with the sources of %s" % ", ".join(" ".join(pair) for pair in built_using)
+        sources = [(name, version)] + built_using
+        words += " (apt-get source %s)." % " ".join("%s=%s" % pair for pair in sources)
+        return {"supplier": DEBIAN,
+                "downloadLocation": "https://snapshot.debian.org/package/%s/%s/" % (
+                    name, urllib.parse.quote(version, safe="")),
+                "sourceInfo": words}, [purl(*pair) for pair in sources]
 
     def package(self, component):
-        qt = self.qt_part(component)
-        field = QtSbom.field
-        is_qt_module = component.id.startswith("qt-") and not component.package
+        """The SPDX package of a component of the notices."""
+        of_qt = component.record is not None or (component.id.startswith("qt-") and not component.package)
+        qt = self.qt_part(component) if of_qt else None
         if qt:
-            how = "From Qt's own bill of materials of the static Qt (%s): its package %s (%s)." % (
-                self.qt_sbom.name, field(qt, "PackageName"), field(qt, "SPDXID"))
-            version = field(qt, "PackageVersion")
-            declared_words = field(qt, "PackageLicenseDeclared", NOASSERTION)
-            concluded_words = field(qt, "PackageLicenseConcluded", NOASSERTION)
-            if is_qt_module:
-                # Of the licences Qt offers, the one the program uses, as the notices say.
-                concluded_words = self.release.qt_choice(declared_words)[0]
-            copyright_text = field(qt, "PackageCopyrightText", NOASSERTION)
+            how, version, declared, concluded, copyright_text = self.facts_of_qt(component, qt)
         else:
-            how = {True: "Derived from the static Qt's build: the licences and copyright lines of Qt's sources "
-                         "of the objects the program links from it.",
-                   False: ""}[is_qt_module]
-            version = component.version_info
-            concluded_words = component.expression
-            if component.record is not None and not concluded_words:
-                # A record without an identifier (Qt 6.4's of public-domain code): its own words.
-                concluded_words = self.extract(
-                    licence_ref("%s-%s" % (component.id, component.record.licence)),
-                    "%s (%s)" % (component.record.licence, component.name),
-                    "\n".join([component.record.licence] + component.copyrights),
-                    "the words of Qt's attribution record %s" % component.id, component.name)
-            declared_words = component.declared or concluded_words
-            copyright_text = "\n".join(component.copyrights) or NOASSERTION
-            if self.qt_sbom and (is_qt_module or component.record is not None):
-                how = ("Qt's own bill of materials (%s) has no package of it: as the notices have it. %s"
-                       % (self.qt_sbom.name, how)).strip()
+            how, version, declared, concluded, copyright_text = self.facts_of_notices(component, of_qt)
         if component.record is not None:
             how += " Qt's attribution record %s (%s/qt_attribution.json)." % (component.id, component.record.folder)
             if component.usage:
@@ -462,38 +485,22 @@ class Bill:
             concluded = declared = self.debian_licence(component)
             copyright_text = "\n".join(component.dep5.copyrights_of(component.paragraphs)) or NOASSERTION
         else:
-            concluded = self.resolved(concluded_words, component.name, text_of)
-            declared = self.resolved(declared_words, component.name, text_of)
+            concluded = self.resolved(concluded, component.name, text_of)
+            declared = self.resolved(declared, component.name, text_of)
         if component.package:
-            how = "From Debian's package %s %s and its copyright file. %s" % (component.package, component.version_info,
-                                                                                how)
-        how = how.strip()
+            how = "From Debian's package %s %s and its copyright file. %s" % (component.package,
+                                                                                component.version_info, how)
 
         package = {"SPDXID": spdx_id(component.id), "name": component.name}
         if version and version != "unknown":
             package["versionInfo"] = version
-        source = self.source(component)
-        package["supplier"] = DEBIAN if source else NOASSERTION
-        if qt and field(qt, "PackageSupplier"):
-            package["originator"] = field(qt, "PackageSupplier")
-        refs = []
-        if source:
-            name, source_version, built_using = source
-            package["downloadLocation"] = "https://snapshot.debian.org/package/%s/%s/" % (
-                name, urllib.parse.quote(source_version, safe=""))
-            words = "Built from Debian's source package %s %s, with Debian's changes to it" % (name, source_version)
-            if built_using:
-                words += ", and with the sources of %s" % ", ".join(" ".join(pair) for pair in built_using)
-            package["sourceInfo"] = words + " (apt-get source %s)." % " ".join(
-                "%s=%s" % pair for pair in [(name, source_version)] + built_using)
-            refs += [purl(*pair) for pair in [(name, source_version)] + built_using]
-        else:
-            package["downloadLocation"] = NOASSERTION
-            package["sourceInfo"] = "Built from %s." % self.release.qt_source
-        package["filesAnalyzed"] = False
-        package["licenseConcluded"] = concluded
-        package["licenseDeclared"] = declared
-        package["copyrightText"] = copyright_text
+        fields, refs = self.source_fields(component)
+        package["supplier"] = fields.pop("supplier")
+        if qt and QtSbom.field(qt, "PackageSupplier"):
+            package["originator"] = QtSbom.field(qt, "PackageSupplier")
+        package.update(fields)
+        package.update({"filesAnalyzed": False, "licenseConcluded": concluded, "licenseDeclared": declared,
+                        "copyrightText": copyright_text})
         for value in (qt or {}).get("ExternalRef", []):
             category, kind, locator = value.split(None, 2)
             if (category, kind) in (("SECURITY", "cpe23Type"), ("PACKAGE-MANAGER", "purl")):
@@ -501,8 +508,8 @@ class Bill:
         if refs:
             package["externalRefs"] = refs
         package["primaryPackagePurpose"] = "FILE" if component.id == "qt-translation-ru" else "LIBRARY"
-        if how:
-            package["comment"] = how
+        if how.strip():
+            package["comment"] = how.strip()
         return package
 
     def program_package(self, release_file):

@@ -181,9 +181,12 @@ def build(qt, tmp_path, monkeypatch, licences):
     copyrights = {"gcc-mingw-w64-x86-64-posix": "gcc-copyright", "mingw-w64-x86-64-dev": "mingw-copyright",
                   "qt6-translations-l10n": "translations-copyright"}
     sources = {"gcc-mingw-w64-x86-64-posix": ("gcc-mingw-w64 25.2", ["gcc-12 12.2.0-14+deb12u1"]),
-               "mingw-w64-x86-64-dev": ("mingw-w64 10.0.0-3", []), "qt6-translations-l10n": ("qt6-translations 6.4.2-1", [])}
+               "mingw-w64-x86-64-dev": ("mingw-w64 10.0.0-3", []),
+               "qt6-translations-l10n": ("qt6-translations 6.4.2-1", [])}
+    versions = {"gcc-mingw-w64-x86-64-posix": "12.2.0-14+deb12u1+25.2+b1", "mingw-w64-x86-64-dev": "10.0.0-3",
+                "qt6-translations-l10n": "6.4.2-1"}
     monkeypatch.setattr(debian, "owner", lambda path: packages[path])
-    monkeypatch.setattr(debian, "version", lambda package: {"qt6-translations-l10n": "6.4.2-1"}.get(package, "1:10.0.0-3"))
+    monkeypatch.setattr(debian, "version", lambda package: versions[package])
     monkeypatch.setattr(debian, "copyright_file", lambda package: (
         "Debian's copyright file of %s" % package, str(tmp_path / copyrights[package])))
     monkeypatch.setattr(sbom, "source_of", lambda package: sources[package])
@@ -240,7 +243,8 @@ def test_the_bill_is_spdx_23_of_every_component_of_the_notices_and_the_release_f
     listed = re.findall(r"^\[([^\]]+)\] ", build.notices(), re.M)
     assert [p["SPDXID"] for p in document["packages"]] == ["SPDXRef-" + c for c in [
         "lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt", "winpthreads"]]
-    assert listed == ["lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt", "winpthreads"]
+    assert listed == ["lunar-calendar", "qt-core", "zlib", "qt-translation-ru", "libgcc", "mingw-w64-crt",
+                      "winpthreads"]
     ids = [document["SPDXID"]] + [p["SPDXID"] for p in document["packages"]]
     assert len(set(ids)) == len(ids)
     assert {r["spdxElementId"] for r in document["relationships"]} | \
@@ -286,8 +290,9 @@ def test_each_component_has_its_version_licence_copyright_supplier_and_debian_so
     assert (translation["licenseConcluded"], translation["copyrightText"], translation["primaryPackagePurpose"]) == (
         "GPL-3.0-only WITH Qt-GPL-exception-1.0", "2017-2021 The Qt Company Ltd.", "FILE")
     libgcc = package(document, "SPDXRef-libgcc")
-    assert (libgcc["licenseConcluded"], libgcc["copyrightText"], libgcc["downloadLocation"]) == (
-        "GPL-3.0-or-later WITH GCC-exception-3.1", "NOASSERTION", "https://snapshot.debian.org/package/gcc-mingw-w64/25.2/")
+    assert (libgcc["versionInfo"], libgcc["licenseConcluded"], libgcc["copyrightText"], libgcc["downloadLocation"]) == (
+        "12.2.0-14+deb12u1+25.2+b1", "GPL-3.0-or-later WITH GCC-exception-3.1", "NOASSERTION",
+        "https://snapshot.debian.org/package/gcc-mingw-w64/25.2/")
     assert [r["referenceLocator"] for r in libgcc["externalRefs"]] == [
         "pkg:deb/debian/gcc-mingw-w64@25.2?arch=source", "pkg:deb/debian/gcc-12@12.2.0-14%2Bdeb12u1?arch=source"]
     assert "derived from the static Qt's own records" in document["creationInfo"]["comment"]
@@ -348,8 +353,8 @@ def test_qts_own_bill_of_materials_gives_qts_part_of_what_the_program_links(buil
         "LGPL-3.0-only", "LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only OR GPL-3.0-only",
         "Copyright (C) The Qt Company Ltd. and other contributors.", "Organization: TheQtCompany")
     assert [r["referenceLocator"] for r in core["externalRefs"]] == [
-        "pkg:deb/debian/qt6-base@6.4.2%2Bdfsg-10?arch=source", "pkg:github/qt/qtbase@6.4.2?library_name=Core#src/corelib",
-        "cpe:2.3:a:qt:qt:6.4.2:*:*:*:*:*:*:*"]
+        "pkg:deb/debian/qt6-base@6.4.2%2Bdfsg-10?arch=source",
+        "pkg:github/qt/qtbase@6.4.2?library_name=Core#src/corelib", "cpe:2.3:a:qt:qt:6.4.2:*:*:*:*:*:*:*"]
     # Qt's record of the fixture says 1.2.13; its bill of materials, 1.3.1: the one taken.
     assert (zlib["versionInfo"], zlib["licenseConcluded"], zlib["licenseDeclared"], zlib["copyrightText"]) == (
         "1.3.1", "Zlib", "NOASSERTION", "(C) 1995-2024 Jean-loup Gailly and Mark Adler")
@@ -429,8 +434,8 @@ def extra_package(document):
                                                        "(zlib) (licenseConcluded) has no text"),
     (licensed("SPDXRef-zlib", "MIT AND"), "the licenseConcluded of Data Compression Library (zlib), MIT AND, is no "
                                           "licence expression"),
-    (lambda d: d["packages"][0]["checksums"][0].update(checksumValue="0" * 64), "the SHA-256 of "
-                                                                                "lunar-calendar-1.0.3-windows-x86_64.zip"),
+    (lambda d: d["packages"][0]["checksums"][0].update(checksumValue="0" * 64),
+     "the SHA-256 of lunar-calendar-1.0.3-windows-x86_64.zip"),
     (lambda d: d["packages"][2].update(filesAnalyzed="no"), "not SPDX 2.3 at packages/2/filesAnalyzed: "),
     (lambda d: d["packages"][1].pop("downloadLocation"), "not SPDX 2.3 at packages/1: "),
     (lambda d: d["creationInfo"].update(created="2026-01-01 00:00"), "the time 2026-01-01 00:00 is not SPDX's"),

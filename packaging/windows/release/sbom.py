@@ -380,7 +380,8 @@ class Bill:
 
         licences = dep5.licences_of(component.paragraphs)
         if not licences:
-            raise ReleaseError("Debian's copyright file of %s gives no licence for %s" % (component.package, component.name))
+            raise ReleaseError("Debian's copyright file of %s gives no licence for %s"
+                               % (component.package, component.name))
         return written(parse(" AND ".join(one(licence) for licence in licences)))
 
     # --- packages
@@ -413,7 +414,8 @@ class Bill:
             index = [r for r in self.release.records if r.folder == record.folder].index(record)
             return self.qt_sbom.attribution(record.folder, index)
         # The module by the name its archive gives it (Core, qwindows), as the notices' id has it.
-        modules = {"qt-" + row["module"].lower(): row["module"] for rows in self.release.objects.values() for row in rows}
+        modules = {"qt-" + row["module"].lower(): row["module"]
+                   for rows in self.release.objects.values() for row in rows}
         return self.qt_sbom.module(modules.get(component.id, ""))
 
     def facts_of_qt(self, component, qt):
@@ -655,7 +657,8 @@ def check(document, release_file=None, notices_text=None, licences=None, schema=
             try:
                 tree = parse(expression)
             except ValueError as error:
-                failures.append("the %s of %s, %s, is no licence expression (%s)" % (field, package["name"], expression, error))
+                failures.append("the %s of %s, %s, is no licence expression (%s)"
+                                % (field, package["name"], expression, error))
                 continue
             for identifier, exception in identifiers(tree):
                 known = licences.exceptions if exception else licences.licences

@@ -29,8 +29,9 @@ from typing import NamedTuple, Optional
 
 import pytest
 
+import buses
 import calendar_facts as facts
-from driver import atspi, buses, programs, x11
+from driver import atspi, programs, x11
 from driver.errors import NotFound
 from driver.waiting import wait_until
 

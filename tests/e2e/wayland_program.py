@@ -17,8 +17,9 @@ import signal
 
 import pytest
 
+import buses
 import calendar_facts as facts
-from driver import atspi, buses, programs
+from driver import atspi, programs
 from driver.errors import setting
 from driver.waiting import wait_until
 

@@ -3,8 +3,9 @@
 
 """The one driver of the end-to-end tests: it starts the real program, finds its windows and
 widgets by what they are, clicks and types as a user would, waits on conditions and stands in for
-the browser. The tests are pytest files beside it, and conftest.py holds their fixtures. Each test
-imports the parts it uses:
+the browser. The tests are pytest files beside it, conftest.py holds their fixtures, and
+buses.py the message buses in a bad state of the tests of a broken desktop. Each test imports the
+parts it uses:
 
     errors    NotFound and Unavailable, the settings CTest hands the tests, the tools on PATH
     waiting   waiting on a condition, running a command, stopping what was started
@@ -13,7 +14,6 @@ imports the parts it uses:
     programs  what the tests start: the program, the browser stand-ins, the layout probe
     atspi     the program's accessibility tree, as a screen reader reads it (python3-pyatspi)
     orca      Debian's screen reader Orca beside the program, its speech read back
-    buses     message buses in a bad state, for the tests of a broken desktop
 
 Widgets are found by their accessible role and name over AT-SPI (what a screen reader reads), or,
 where no accessibility bus reaches the program (Wine), by the program's own layout probe

@@ -1,9 +1,9 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-"""Message buses in a bad state, for the tests of a broken desktop: a session bus that never
-answers, an accessibility bus whose GetAddress never returns, a healthy bus slow to let clients
-in."""
+"""Message buses in a bad state, for the tests of a broken desktop (broken_desktop.py, and the
+Wayland test's frozen bus): a session bus that never answers, an accessibility bus whose GetAddress
+never returns, a healthy bus slow to let clients in."""
 
 import os
 import re
@@ -16,8 +16,8 @@ import tempfile
 import threading
 import time
 
-from .errors import Unavailable, missing_tools
-from .waiting import stop, wait_until
+from driver.errors import Unavailable, missing_tools
+from driver.waiting import stop, wait_until
 
 
 def dbus_address(path):

@@ -93,20 +93,7 @@ class StuckAccessibilityBus:
     through which programs find the accessibility bus, and never answers its GetAddress: an
     accessibility bus that hangs. 'address' is the session bus's; the logs go to 'folder'."""
 
-    STANDIN = """
-import sys
-from gi.repository import Gio, GLib
-node = Gio.DBusNodeInfo.new_for_xml(
-    "<node><interface name='org.a11y.Bus'><method name='GetAddress'><arg type='s' direction='out'/>"
-    "</method></interface></node>")
-held = []
-bus = Gio.DBusConnection.new_for_address_sync(
-    sys.argv[1], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
-bus.register_object("/org/a11y/bus", node.interfaces[0], lambda *call: held.append(call[-1]), None, None)
-bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-              GLib.Variant("(su)", ("org.a11y.Bus", 4)), None, Gio.DBusCallFlags.NONE, -1)
-GLib.MainLoop().run()
-"""
+    STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "stuck_accessibility_bus.py")
 
     def __init__(self, folder):
         self.folder = folder
@@ -129,7 +116,7 @@ GLib.MainLoop().run()
         if not self.address:
             self.__exit__()
             raise RuntimeError("dbus-daemon gave no address within 10 s; its log is %s" % log.name)
-        self.processes.append(subprocess.Popen([sys.executable, "-c", self.STANDIN, self.address], stderr=log,
+        self.processes.append(subprocess.Popen([sys.executable, self.STANDIN, self.address], stderr=log,
                                                start_new_session=True))
         held = wait_until(lambda: "true" in self._send("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                        "org.freedesktop.DBus.NameHasOwner",

@@ -209,27 +209,19 @@ def read_calendar(pids, scale, day):
     return {"windows": [str(child) for child in app.children()], "before": before, "after": advice.name}
 
 
-READER = """
-import json, sys
-from driver import atspi, errors
-try:
-    print(json.dumps(atspi.read_calendar(*json.loads(sys.argv[1]))))
-except errors.NotFound as missing:
-    sys.exit(str(missing))
-"""
+# The reader of read_calendar_elsewhere(), a script of its own.
+READER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "helpers", "read_calendar.py")
 
 
 def read_calendar_elsewhere(accessibility_address, program, day, timeout=60):
-    """read_calendar() for 'program', by a reader in a process of its own that reads the
-    accessibility bus at 'accessibility_address': AT-SPI's library keeps the first accessibility
-    bus a process reaches for as long as the process runs, and this one may have reached another.
-    Raises NotFound with what the reader missed."""
-    tests = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    environment = dict(os.environ, AT_SPI_BUS_ADDRESS=accessibility_address, NO_AT_BRIDGE="1",
-                       PYTHONPATH=os.pathsep.join(filter(None, [tests, os.environ.get("PYTHONPATH")])))
+    """read_calendar() for 'program', by a reader in a process of its own (helpers/read_calendar.py)
+    that reads the accessibility bus at 'accessibility_address': AT-SPI's library keeps the first
+    accessibility bus a process reaches for as long as the process runs, and this one may have
+    reached another. Raises NotFound with what the reader missed."""
+    environment = dict(os.environ, AT_SPI_BUS_ADDRESS=accessibility_address, NO_AT_BRIDGE="1")
     arguments = json.dumps([sorted(program.processes()), program.scale, day])
     try:
-        result = subprocess.run([sys.executable, "-c", READER, arguments], env=environment, capture_output=True,
+        result = subprocess.run([sys.executable, READER, arguments], env=environment, capture_output=True,
                                 text=True, timeout=timeout)
     except subprocess.TimeoutExpired:
         raise NotFound("the reader of %s found nothing within %g s" % (accessibility_address, timeout)) from None

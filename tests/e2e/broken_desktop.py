@@ -35,7 +35,7 @@ from driver import atspi, programs, x11
 from driver.errors import NotFound
 from driver.waiting import wait_until
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop")
+pytestmark = pytest.mark.tools("xdotool")
 
 # Generous for a loaded machine, where the window takes a second or two, and far below the 25 s
 # that libdbus waits for each answer of a frozen bus.

@@ -85,6 +85,8 @@ def tools(request):
 def display():
     if not os.environ.get("DISPLAY"):
         pytest.skip("no X display (run the tests through scripts/with-display.sh)")
+    with skip_when_unavailable():
+        x11.require_xlib()
     return os.environ["DISPLAY"]
 
 

@@ -24,7 +24,7 @@ from driver import x11
 from driver.waiting import run, wait_until
 from driver.x11 import Rect
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xrdb", "import", "identify")
+pytestmark = pytest.mark.tools("xdotool", "xrdb", "import", "identify")
 
 # name: (scale, environment, Xft.dpi)
 CASES = {

@@ -15,7 +15,7 @@ import calendar_facts as facts
 from driver import atspi, x11
 from driver.waiting import run, wait_until
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop", "import", "compare")
+pytestmark = pytest.mark.tools("xdotool", "import", "compare")
 
 
 @pytest.fixture
@@ -64,7 +64,7 @@ def test_the_layout_probe_places_what_a_screen_reader_finds(calendar, about, lay
 
 def test_window_carries_the_program_icon(calendar):
     sizes = calendar.window.icon_sizes()
-    assert "16" in sizes, f"the window's icons are {sizes} pixels wide"
+    assert 16 in sizes, f"the window's icons are {sizes} pixels wide"
 
 
 def test_a_click_on_a_day_shows_its_advice(calendar):

@@ -23,7 +23,7 @@ import pytest
 import calendar_facts as facts
 from driver import atspi, programs, x11
 
-pytestmark = pytest.mark.tools("strace", "xdotool", "xwininfo")
+pytestmark = pytest.mark.tools("strace", "xdotool")
 
 # HOME and the XDG folders are the desktop set-up's own private ones.
 HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")

@@ -18,7 +18,7 @@ import calendar_facts as facts
 from driver import atspi, x11
 from driver.waiting import wait_until
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "import", "compare")
+pytestmark = pytest.mark.tools("xdotool", "import", "compare")
 
 
 @pytest.fixture(scope="module")

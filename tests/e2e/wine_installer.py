@@ -368,7 +368,7 @@ def started(installed):
 
 
 @pytest.mark.program
-@pytest.mark.tools("xdotool", "xwininfo", "import", "compare")
+@pytest.mark.tools("xdotool", "import", "compare")
 def test_the_installed_program_starts_through_the_shortcut(started, start, layout, scratch):
     """Started as the Start menu starts it: the shell (start.exe) opens the shortcut."""
     program = start(executable=wine_program.WINE, args=["start", "/wait", "/unix", shortcut_path(started)],

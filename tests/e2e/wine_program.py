@@ -37,7 +37,7 @@ from driver.errors import NotFound, listing
 from driver.waiting import run, wait_until
 from driver.x11 import Rect
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "import", "compare", "convert")
+pytestmark = pytest.mark.tools("xdotool", "import", "compare", "convert")
 
 
 class Wine(NamedTuple):
@@ -147,11 +147,7 @@ def client_window(title, size=None):
     window = x11.Window.find(title, timeout=60)
     if size is None or window.geometry()[2:] == size:
         return window
-    for line in run("xwininfo", "-id", window.id, "-tree").splitlines():
-        child = line.split()[0] if line.strip().startswith("0x") else None
-        if child and x11.Window(child).geometry()[2:] == size:
-            return x11.Window(child)
-    return window
+    return next((child for child in window.below() if child.geometry()[2:] == size), window)
 
 
 @pytest.fixture
@@ -189,8 +185,8 @@ def test_the_program_runs_in_a_windows_of_its_architecture(main, wine):
     with open(os.path.join(wine.environment["WINEPREFIX"], "system.reg")) as registry:
         made = next((line.strip() for line in registry if line.startswith("#arch=")), "no #arch= line")
     assert made == "#arch=" + wine.prefix_architecture, f"the Wine prefix says {made!r}"
-    owner = run("xprop", "-id", x11.Window.find(facts.TITLE).id, "_NET_WM_PID").rpartition("=")[2].strip()
-    assert owner.isdigit(), f"the main window names no process (_NET_WM_PID: {owner!r})"
+    owner = x11.Window.find(facts.TITLE).process()
+    assert owner is not None, "the main window names no process (it has no _NET_WM_PID)"
     with open(f"/proc/{owner}/exe", "rb") as process:
         bits = {b"\x7fELF\x01": 32, b"\x7fELF\x02": 64}.get(process.read(5))
     assert bits == wine.bits, f"the main window's process runs {os.readlink(f'/proc/{owner}/exe')}, of {bits} bits"

@@ -9,8 +9,8 @@ parts it uses:
 
     errors    NotFound and Unavailable, the settings CTest hands the tests, the tools on PATH
     waiting   waiting on a condition, running a command, stopping what was started
-    x11       the X display: windows and their frames, pictures, clicks and keys (through
-              xdotool), an X server of a test's own
+    x11       the X display: windows and their frames (read through python3-xlib), pictures,
+              clicks and keys (through xdotool), an X server of a test's own
     programs  what the tests start: the program, the browser stand-ins, the layout probe
     atspi     the program's accessibility tree, as a screen reader reads it (python3-pyatspi)
     orca      Debian's screen reader Orca beside the program, its speech read back

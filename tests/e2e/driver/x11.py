@@ -1,18 +1,23 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-"""The X display: where windows lie and how the window manager framed them, pictures of the
-screen, clicks and keys as a mouse's and a keyboard's (through XTEST), and an X server of a test's
-own."""
+"""The X display: where windows lie and how the window manager framed them, read from the X server
+through python3-xlib; pictures of the screen (ImageMagick); clicks and keys as a mouse's and a
+keyboard's, through XTEST, and requests to the window manager, both through xdotool; and an X
+server of a test's own."""
 
 import os
-import re
 import select
 import subprocess
 from typing import NamedTuple
 
 from .errors import NotFound, Unavailable, listing, missing_tools
 from .waiting import run, stop, wait_until
+
+try:
+    from Xlib import X, Xatom, display as xdisplay, error as xerror
+except ImportError:
+    xdisplay = None
 
 
 class Rect(NamedTuple):
@@ -48,9 +53,51 @@ def centred(position, owner_size, size):
     return tuple(p + int((o - s) / 2) for p, o, s in zip(position, owner_size, size))
 
 
+def require_xlib():
+    """python3-xlib, through which the X server is asked about its windows; Unavailable without
+    it."""
+    if xdisplay is None:
+        raise Unavailable("python3-xlib is missing (scripts/packages/test.txt)")
+
+
+# A connection to each X display asked so far, by its name.
+_connections = {}
+
+
+def connection(name=None):
+    """The connection to the X display 'name' (DISPLAY's by default), opened on the first
+    question and kept for the next."""
+    require_xlib()
+    name = name or os.environ.get("DISPLAY")
+    if not name:
+        raise Unavailable("no X display (run the tests through scripts/with-display.sh)")
+    if name not in _connections:
+        _connections[name] = xdisplay.Display(name)
+    return _connections[name]
+
+
+def disconnect(name):
+    """Forgets the connection to the display 'name', whose server is going or has gone: another
+    server may take the same name later."""
+    display = _connections.pop(name, None)
+    if display is not None:
+        try:
+            display.close()
+        except (OSError, xerror.ConnectionClosedError):
+            pass
+
+
+def _root():
+    return connection().screen().root
+
+
+def _atom(name):
+    return connection().intern_atom(name)
+
+
 def screen_size():
-    info = run("xwininfo", "-root")
-    return (int(re.search(r"Width: (\d+)", info).group(1)), int(re.search(r"Height: (\d+)", info).group(1)))
+    geometry = _root().get_geometry()
+    return (geometry.width, geometry.height)
 
 
 def on_screen(area):
@@ -82,12 +129,42 @@ def screenshot(path, area=None):
     run("import", "-window", "root", *crop, path)
 
 
-def visible_windows():
-    """The visible windows that have a title, as (id, title). The title is read as window managers
-    read it, _NET_WM_NAME before WM_NAME: Qt in the C locale writes WM_NAME's Cyrillic as Latin-1."""
-    ids = run("xdotool", "search", "--onlyvisible", "--name", ".").split()
-    return [(wid, title) for wid, title in ((wid, run("xdotool", "getwindowname", wid).strip()) for wid in ids)
-            if title]
+def _children(window):
+    try:
+        return window.query_tree().children
+    except xerror.XError:  # gone since its parent was asked
+        return []
+
+
+def _title(window):
+    """The title as window managers read it, _NET_WM_NAME before WM_NAME: Qt in the C locale writes
+    WM_NAME's Cyrillic as Latin-1."""
+    name = window.get_full_property(_atom("_NET_WM_NAME"), _atom("UTF8_STRING"))
+    if name is not None and name.value:
+        return name.value.decode("utf-8", errors="replace")
+    return window.get_wm_name() or ""
+
+
+def _visible_title(window):
+    """The title of a viewable window; None for one that is not viewable or has gone."""
+    try:
+        return _title(window) if window.get_attributes().map_state == X.IsViewable else None
+    except xerror.XError:
+        return None
+
+
+def visible_windows(below=None):
+    """The visible windows that have a title, as (id, title), in the order xdotool's search finds
+    them: the children of a window, then the windows below each child in turn."""
+    found = []
+    children = _children(below or _root())
+    for child in children:
+        title = _visible_title(child)
+        if title:
+            found.append((child.id, title))
+    for child in children:
+        found += visible_windows(child)
+    return found
 
 
 def visible_titles():
@@ -96,16 +173,17 @@ def visible_titles():
 
 
 class Window:
-    """A top-level X window of the program, and the frame the window manager put around it."""
+    """A top-level X window of the program, and the frame the window manager put around it. Its id
+    is a number, or a number written out as X tools write them ("0x1a00003", "27262979")."""
 
     def __init__(self, wid):
-        self.id = wid
+        self.id = int(wid, 0) if isinstance(wid, str) else wid
 
     def __repr__(self):
-        return "Window(0x%x)" % int(self.id, 0)
+        return "Window(0x%x)" % self.id
 
     def __eq__(self, other):
-        return isinstance(other, Window) and int(self.id, 0) == int(other.id, 0)
+        return isinstance(other, Window) and self.id == other.id
 
     @classmethod
     def find(cls, title, timeout=10.0, ended=lambda: None):
@@ -119,34 +197,56 @@ class Window:
                            % (title, timeout, listing(repr(t) for t in visible_titles())))
         return cls(found[0])
 
-    def _info(self, *options):
-        return run("xwininfo", "-id", self.id, *options)
+    @property
+    def _x(self):
+        return connection().create_resource_object("window", self.id)
+
+    def _property(self, name, kind=None):
+        """The values of one of the window's properties (of the type 'kind', by default any); None
+        where it has none, or has gone."""
+        try:
+            found = self._x.get_full_property(_atom(name), X.AnyPropertyType if kind is None else kind)
+        except xerror.XError:
+            return None
+        return None if found is None else found.value
 
     def geometry(self):
-        """Where the client area lies on the screen."""
-        info = self._info()
-        if not info:
-            raise NotFound("window %s is no longer on the display" % self.id)
-        number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
-        return Rect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                    number("Height"))
+        """Where the client area lies on the screen (as xwininfo's "Absolute upper-left")."""
+        try:
+            size = self._x.get_geometry()
+            place = _root().translate_coords(self._x, -size.border_width, -size.border_width)
+        except xerror.XError:
+            raise NotFound("window %r is no longer on the display" % self) from None
+        return Rect(place.x, place.y, size.width, size.height)
 
     def frame(self):
-        """The window manager's frame around the window."""
-        match = re.search(r"Parent window id: (0x[0-9a-f]+)", self._info("-children"))
-        return Window(match.group(1)) if match else self
+        """The window manager's frame around the window: the window it put this one in."""
+        try:
+            return Window(self._x.query_tree().parent.id)
+        except xerror.XError:
+            return self
+
+    def below(self):
+        """The windows inside this one, each followed by those inside it."""
+        found = []
+        for child in _children(self._x):
+            found += [Window(child.id), *Window(child.id).below()]
+        return found
 
     def frame_extents(self):
         """left, right, top, bottom: how far the frame reaches beyond the client area, as the window
         manager says (_NET_FRAME_EXTENTS); None before it has said."""
-        values = re.findall(r"\d+", run("xprop", "-id", self.id, "_NET_FRAME_EXTENTS").partition("=")[2])
-        return tuple(int(v) for v in values) if len(values) == 4 else None
+        values = self._property("_NET_FRAME_EXTENTS")
+        return tuple(values) if values is not None and len(values) == 4 else None
+
+    # The ICCCM's window states.
+    STATES = {0: "Withdrawn", 1: "Normal", 3: "Iconic"}
 
     def state(self):
         """The window's ICCCM state as the window manager writes it (WM_STATE): "Normal" once it has
         mapped the window, "Iconic" when minimised; None before it manages the window."""
-        match = re.search(r"window state: (\w+)", run("xprop", "-id", self.id, "WM_STATE"))
-        return match.group(1) if match else None
+        values = self._property("WM_STATE")
+        return self.STATES.get(values[0], str(values[0])) if values else None
 
     def framed(self):
         """The client area and the frame, where the window manager has framed the window: it shows
@@ -171,39 +271,42 @@ class Window:
         return found
 
     def viewable(self):
-        return "IsViewable" in self._info()
+        try:
+            return self._x.get_attributes().map_state == X.IsViewable
+        except xerror.XError:
+            return False
 
     def resize(self, width, height):
         """Asks for a new size of the client area, as the window manager does when the user drags
         the frame. The program may answer with a size of its own: the caller waits for what it
         expects."""
-        run("xdotool", "windowsize", self.id, str(width), str(height))
+        run("xdotool", "windowsize", str(self.id), str(width), str(height))
 
     def gone(self, timeout=5.0):
         """Whether the window is no longer shown, once it is not (or the time is up)."""
         return wait_until(lambda: not self.viewable(), timeout)
 
     def activate(self):
-        run("xdotool", "windowactivate", "--sync", self.id)
+        run("xdotool", "windowactivate", "--sync", str(self.id))
 
     def ask_for_activation(self):
         """Asks the window manager to activate the window, as a task bar or Alt+Tab does, without
         waiting for this window to be the active one: the window manager may activate another."""
-        run("xdotool", "windowactivate", self.id)
+        run("xdotool", "windowactivate", str(self.id))
 
     def minimise(self):
         """The window's minimise button: asks the window manager to iconify it."""
-        run("xdotool", "windowminimize", self.id)
+        run("xdotool", "windowminimize", str(self.id))
 
     def transient_for(self):
         """The window this one belongs to (WM_TRANSIENT_FOR), or None."""
-        match = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-id", self.id, "WM_TRANSIENT_FOR"))
-        return Window(match.group(1)) if match else None
+        values = self._property("WM_TRANSIENT_FOR", Xatom.WINDOW)
+        return Window(values[0]) if values else None
 
     def active(self):
-        """Whether the window manager has made this window the active one."""
-        active = run("xdotool", "getactivewindow").strip()
-        return bool(active) and int(active) == int(self.id, 0)
+        """Whether the window manager has made this window the active one (_NET_ACTIVE_WINDOW)."""
+        active = _root().get_full_property(_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        return active is not None and len(active.value) > 0 and active.value[0] == self.id
 
     def close_with_alt_f4(self):
         self.activate()
@@ -229,14 +332,30 @@ class Window:
             origin = self.geometry()
             screenshot(path, area.moved(origin.x, origin.y))
         else:
-            run("import", "-window", self.id, path)
+            run("import", "-window", str(self.id), path)
 
     def icon_sizes(self):
-        return re.findall(r"Icon \((\d+) x \d+\)", run("xprop", "-id", self.id, "_NET_WM_ICON"))
+        """The widths of the window's icons (_NET_WM_ICON: each icon's width and height, then its
+        pixels)."""
+        values, widths = self._property("_NET_WM_ICON", Xatom.CARDINAL) or [], []
+        start = 0
+        while start + 2 <= len(values):
+            width, height = values[start], values[start + 1]
+            widths.append(width)
+            start += 2 + width * height
+        return widths
 
     def title(self):
         """The title as the window manager reads it (_NET_WM_NAME, else WM_NAME)."""
-        return run("xdotool", "getwindowname", self.id).strip()
+        try:
+            return _title(self._x)
+        except xerror.XError:
+            return ""
+
+    def process(self):
+        """The process id the window names as its owner's (_NET_WM_PID), or None."""
+        values = self._property("_NET_WM_PID", Xatom.CARDINAL)
+        return values[0] if values else None
 
 
 class XServer:
@@ -267,7 +386,8 @@ class XServer:
         return ":" + line.strip() if line.endswith("\n") else None
 
     def __enter__(self):
-        missing = missing_tools("Xvfb", "openbox", "xprop")
+        require_xlib()
+        missing = missing_tools("Xvfb", "openbox")
         if missing:
             raise Unavailable("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
         with open(os.path.join(self.folder, "xvfb.log"), "w") as log:
@@ -282,20 +402,29 @@ class XServer:
             self.window_manager = subprocess.Popen(["openbox", "--config-file", self.OPENBOX_CONFIG],
                                                    env=dict(os.environ, DISPLAY=self.display), stdout=log,
                                                    stderr=log, start_new_session=True)
-        managed = wait_until(lambda: "window id" in run("xprop", "-display", self.display, "-root",
-                                                       "_NET_SUPPORTING_WM_CHECK"), 10)
+        managed = wait_until(self._managed, 10)
         if not managed:
             self.__exit__()
             raise RuntimeError("openbox did not take over %s within 10 s" % self.display)
         return self
 
+    def _managed(self):
+        """Whether a window manager has said it manages the screen (_NET_SUPPORTING_WM_CHECK)."""
+        display = connection(self.display)
+        check = display.screen().root.get_full_property(display.intern_atom("_NET_SUPPORTING_WM_CHECK"),
+                                                        Xatom.WINDOW)
+        return check is not None and len(check.value) > 0
+
     def __exit__(self, *exc):
+        if self.display:
+            disconnect(self.display)
         for process in (self.window_manager, self.server):
             if process is not None:
                 stop(process)
 
     def go_away(self):
         """The X server ends at once, as when it crashes: its clients lose their connection."""
+        disconnect(self.display)
         self.server.kill()
         self.server.wait()
 

@@ -4,8 +4,9 @@
 """The release check's reading of a Windows program (packaging/windows/release/pe.py, with
 Debian's pefile) and what it makes of it (exe.py): an icon's images from the images themselves,
 in the resources and in an icon file, functions imported by name and by ordinal, resources named
-by number and by string, the version information, a file that is no program. The program's own faults are tests/windows_check_exe.sh's, on
-fixtures of their own; here a tiny program built with the 32-bit MinGW tools."""
+by number and by string, the version information, a file that is no program. The program's own
+faults are tests/windows_check_exe.sh's, on fixtures of their own; here a tiny program built with
+the 32-bit MinGW tools."""
 
 import re
 import shutil
@@ -82,9 +83,10 @@ def test_an_icon_files_images_as_the_images_say():
     pytest.param(icon_file(bitmap(16, 16), count=9), "the icon file x.ico is not an icon directory of 9 entries",
                  id="more entries than it holds"),
     pytest.param(icon_file(png(16, 16), bitmap(32, 32), past_end=1),
-                 "the icon file x.ico puts image 2 at bytes 71 to 112, past its end (111 bytes)", id="an image cut short"),
-    pytest.param(icon_file(b"GIF89a" + b"\0" * 20), "image 1 of the icon file x.ico is neither a PNG image nor a bitmap",
-                 id="an image of another format"),
+                 "the icon file x.ico puts image 2 at bytes 71 to 112, past its end (111 bytes)",
+                 id="an image cut short"),
+    pytest.param(icon_file(b"GIF89a" + b"\0" * 20),
+                 "image 1 of the icon file x.ico is neither a PNG image nor a bitmap", id="an image of another format"),
 ])
 def test_an_icon_file_that_cannot_be_read_says_why(data, error):
     with pytest.raises(ReleaseError, match=re.escape(error)):

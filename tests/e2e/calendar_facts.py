@@ -3,8 +3,9 @@
 
 """What the end-to-end tests expect of the program, written out by hand once for all of them: the
 windows' titles, the names by which a screen reader finds their components, the calendar's
-designed place and size, the address handed to the browser, and for each day of March 2011 its
-date as a screen reader says it and its advice. None of it is read from the program's own tables:
+designed place and size, the address handed to the browser, the line said for a display that
+cannot be reached, and for each day of March 2011 its date as a screen reader says it and its
+advice. None of it is read from the program's own tables:
 a test that compared the program with a copy of itself could not fail."""
 
 from typing import NamedTuple
@@ -50,6 +51,13 @@ INSTALLER_DESCRIPTION = "Советы по работе с растениями 
 UPGRADE_CODE = "{A9A48067-6E60-481B-877C-B02F5208AFA3}"
 INSTALLER_LANGUAGE = 1049  # Russian
 INSTALLER_CODEPAGE = 1251  # Cyrillic
+
+
+def no_display_reached(*displays):
+    """The line the program says on standard error when it can reach none of the displays Qt would
+    use, named in Qt's order as "the X display :87" or "the Wayland display wayland-1"."""
+    return ("lunar-calendar: no graphical display is available (cannot reach %s); start it from a desktop "
+            "session, or set DISPLAY to a display that is running." % " nor ".join(displays))
 
 
 def web_address(site):

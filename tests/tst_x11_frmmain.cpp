@@ -181,24 +181,26 @@ private Q_SLOTS:
         const int widest = lunartest::CalendarSize.width() - 5 - 30;
         QCOMPARE(widget("Panel1")->width(), widest);
         const int height = FrmMain->height();
-        const QRgb list = lunartest::dayList()->palette().color(QPalette::Base).rgb();
-        const QRgb face = widget("Panel6")->palette().color(QPalette::Window).rgb();
-        QVERIFY(list != face);
-        const auto rightEdge = [] {
-            const QImage image = onScreen(FrmMain);
-            return image.pixel(image.width() - 10, image.height() - 10);
+        // Whether the screen shows, in the last ten pixels of the window's width, what 'column'
+        // draws there.
+        const auto edgeShows = [&](const char *column) {
+            QWidget *shown = widget(column);
+            const QRect strip(FrmMain->width() - 10, 60, 10, height - 120);
+            const QImage own = shown->grab(strip.translated(-shown->pos())).toImage();
+            return onScreen(FrmMain).copy(strip).convertToFormat(QImage::Format_RGB32)
+                == own.convertToFormat(QImage::Format_RGB32);
         };
 
         FrmMain->resize(400, height);
         QTRY_COMPARE(FrmMain->size(), QSize(400, height));
         QCOMPARE(widget("Panel1")->width(), widest);
-        QTRY_COMPARE(rightEdge(), list);
+        QTRY_VERIFY(edgeShows("Panel1"));
 
         FrmMain->resize(lunartest::CalendarSize.width(), height);
         QTRY_COMPARE(FrmMain->size(), QSize(lunartest::CalendarSize.width(), height));
         QCOMPARE(widget("Panel1")->width(), widest);
         QCOMPARE(widget("Panel2")->width(), 30);
-        QTRY_COMPARE(rightEdge(), face);
+        QTRY_VERIFY(edgeShows("Panel2"));
     }
 };
 

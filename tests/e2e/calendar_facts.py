@@ -3,7 +3,7 @@
 
 """What the end-to-end tests expect of the program: the windows' titles, the names by which a
 screen reader finds their components, the calendar's designed place and size, the address handed
-to the browser, for each day of March 2011 its date as a screen reader says it and its advice, and
+to the browser, the line said for a display that cannot be reached, for each day of March 2011 its date as a screen reader says it and its advice, and
 what the Windows Installer package says of the program. They are written out by hand once, in
 tests/calendar_facts.json, which the Qt tests read too (tests/calendarfacts.h). None of it is read
 from the program's own tables: a test that compared the program with a copy of itself could not
@@ -68,6 +68,12 @@ INSTALLER_DESCRIPTION = _installer["description"]
 UPGRADE_CODE = _installer["upgrade_code"]
 INSTALLER_LANGUAGE = _installer["language"]  # Russian
 INSTALLER_CODEPAGE = _installer["codepage"]  # Cyrillic
+
+
+def no_display_reached(*displays):
+    """The line the program says on standard error when it can reach none of the displays Qt would
+    use, named in Qt's order as "the X display :87" or "the Wayland display wayland-1"."""
+    return _facts["no_display_reached"] % " nor ".join(displays)
 
 
 def web_address(site):

@@ -12,7 +12,8 @@ import os
 import pytest
 
 import calendar_facts as facts
-import driver
+from driver import atspi, x11
+from driver.waiting import wait_until
 
 pytestmark = pytest.mark.tools("xdotool")
 
@@ -21,13 +22,13 @@ pytestmark = pytest.mark.tools("xdotool")
 def heard(accessibility):
     """The names of the nodes that announced a change of name. Listening starts before any
     program of this file starts: the program learns at its start what is listened for."""
-    return driver.listen("object:property-change:accessible-name")
+    return atspi.listen("object:property-change:accessible-name")
 
 
 @pytest.fixture(scope="module")
 def focused(accessibility):
     """The names of the nodes that announced that they took or lost the keyboard focus."""
-    return driver.listen("object:state-changed:focused")
+    return atspi.listen("object:state-changed:focused")
 
 
 @pytest.fixture
@@ -67,9 +68,9 @@ def test_the_advice_is_readable(window):
 def test_a_change_of_day_is_announced(program, window, heard):
     advice = window.find("label", description=facts.ADVICE_HEADING)
     program.main_window().activate()
-    driver.keys("Home", "Down", "Down", "Down", "Down")
-    assert driver.pump_until(lambda: facts.advice(5) in heard), f"the announcements heard: {heard}"
-    assert driver.wait_until(lambda: advice.name == facts.advice(5)), \
+    x11.keys("Home", "Down", "Down", "Down", "Down")
+    assert atspi.pump_until(lambda: facts.advice(5) in heard), f"the announcements heard: {heard}"
+    assert wait_until(lambda: advice.name == facts.advice(5)), \
         f"after choosing day 5 the advice reads {advice.name!r}"
 
 
@@ -84,22 +85,22 @@ def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, s
     dialog = program.about_window()
     ok = about.find("push button", "OK")
     address = about.find("link", site)
-    assert driver.wait_until(ok.focused), "the About dialog did not open with the focus on OK"
+    assert wait_until(ok.focused), "the About dialog did not open with the focus on OK"
     before = os.path.join(scratch, "address-before.png")
-    driver.screenshot(before, address.rect())
+    x11.screenshot(before, address.rect())
 
-    driver.keys("Tab", "Tab")
-    assert driver.pump_until(address.focused), "two Tabs from OK did not bring the focus to the address"
-    assert driver.pump_until(lambda: site in focused), f"the address did not announce its focus: {focused}"
+    x11.keys("Tab", "Tab")
+    assert atspi.pump_until(address.focused), "two Tabs from OK did not bring the focus to the address"
+    assert atspi.pump_until(lambda: site in focused), f"the address did not announce its focus: {focused}"
     after = os.path.join(scratch, "address-focused.png")
-    driver.screenshot(after, address.rect())
-    assert not driver.same_picture(before, after), f"the address shows no focus on the screen: {after}"
+    x11.screenshot(after, address.rect())
+    assert not x11.same_picture(before, after), f"the address shows no focus on the screen: {after}"
 
-    driver.keys("Return")
+    x11.keys("Return")
     opened = browser.wait()
     assert opened == [facts.web_address(site)], f"Enter on the address asked the browser to open {opened}"
     # Typed after Enter, so it shows in the history only if the dialog was still there to take it.
-    assert driver.handled_so_far(about.find("text", facts.HISTORY), dialog), \
+    assert atspi.handled_so_far(about.find("text", facts.HISTORY), dialog), \
         "Enter on the address closed the dialog"
     assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 
@@ -120,7 +121,7 @@ def test_the_address_opens_through_its_press_action(program, about, site, browse
     opened = browser.wait()
     assert opened == [facts.web_address(site)], f"pressing the address asked the browser to open {opened}"
     # Typed after the press, so it shows in the history only if the dialog was still there to take it.
-    assert driver.handled_so_far(about.find("text", facts.HISTORY), dialog), \
+    assert atspi.handled_so_far(about.find("text", facts.HISTORY), dialog), \
         "pressing the address closed the dialog"
     assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 

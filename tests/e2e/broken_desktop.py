@@ -4,13 +4,13 @@
 """The calendar comes up at once whatever state the desktop is in. Each case starts the real
 program on an X server of the test's own, in a desktop broken in one way; the window must show
 with its Russian title within DEADLINE, and Alt+F4 must end the program with status 0:
-  - a session bus that takes connections and never answers (driver.SilentBus): named in the
+  - a session bus that takes connections and never answers (buses.SilentBus): named in the
     environment, with Qt's own theme and with GTK's (whose accessibility bridge reaches the bus
     too), or found in the runtime folder, or one whose queue is full, so that connecting waits;
     the program says so once on standard error, and its window shows within FROZEN_LIMIT;
-  - a healthy bus that is slow to answer (driver.SlowBus): within the program's limit of a second
+  - a healthy bus that is slow to answer (buses.SlowBus): within the program's limit of a second
     it is used, and the program says nothing of it; after that, it is taken for frozen;
-  - an accessibility bus whose GetAddress never returns (driver.StuckAccessibilityBus);
+  - an accessibility bus whose GetAddress never returns (buses.StuckAccessibilityBus);
   - no session bus; no HOME and no runtime folder; a HOME it cannot write to; the C locale.
 Under a slow bus a screen reader reaches the calendar over AT-SPI, and the browser the calendar
 starts gets the environment the calendar was given. Under a frozen bus the days, the About dialog
@@ -29,10 +29,13 @@ from typing import NamedTuple, Optional
 
 import pytest
 
+import buses
 import calendar_facts as facts
-import driver
+from driver import atspi, programs, x11
+from driver.errors import NotFound
+from driver.waiting import wait_until
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop")
+pytestmark = pytest.mark.tools("xdotool")
 
 # Generous for a loaded machine, where the window takes a second or two, and far below the 25 s
 # that libdbus waits for each answer of a frozen bus.
@@ -68,13 +71,13 @@ class Desktop(NamedTuple):
 
 
 def frozen_bus(folder, running):
-    bus = running.enter_context(driver.SilentBus())
+    bus = running.enter_context(buses.SilentBus())
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True, asked=bus)
 
 
 def frozen_bus_with_a_full_queue(folder, running):
     """The connection itself never completes, so no connection is ever counted."""
-    bus = running.enter_context(driver.SilentBus(full=True))
+    bus = running.enter_context(buses.SilentBus(full=True))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True)
 
 
@@ -88,13 +91,13 @@ def frozen_bus_gtk3(folder, running):
 
 def frozen_bus_in_the_runtime_folder(folder, running):
     """No address in the environment: libdbus and GDBus look for the bus in the runtime folder."""
-    bus = running.enter_context(driver.SilentBus())
+    bus = running.enter_context(buses.SilentBus())
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": bus.folder}, frozen=True, asked=bus)
 
 
 def slow_bus(folder, running):
     """A bus that lets each client in only after SLOW seconds: used, and nothing said of it."""
-    bus = running.enter_context(driver.SlowBus(folder, SLOW))
+    bus = running.enter_context(buses.SlowBus(folder, SLOW))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, asked=bus)
 
 
@@ -108,12 +111,12 @@ def slow_bus_gtk3(folder, running):
 def bus_answering_after_the_limit(folder, running):
     """A healthy bus that lets each client in only after TOO_SLOW seconds, past the program's limit:
     taken for frozen, and the window as soon as under one that never answers."""
-    bus = running.enter_context(driver.SlowBus(folder, TOO_SLOW))
+    bus = running.enter_context(buses.SlowBus(folder, TOO_SLOW))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True, asked=bus)
 
 
 def stuck_accessibility_bus(folder, running):
-    bus = running.enter_context(driver.StuckAccessibilityBus(folder))
+    bus = running.enter_context(buses.StuckAccessibilityBus(folder))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
 
 
@@ -179,7 +182,7 @@ def shown(program, case, log, limit=DEADLINE, started=None):
         if took is None or took <= limit:
             return window
         failure = f"{case}: the window showed {took:.2f} s after the start, later than {limit:g} s"
-    except driver.NotFound as missing:
+    except NotFound as missing:
         failure = f"{case}: {missing}"
     pytest.fail(f"{failure}; the program said: {said(log).strip() or 'nothing'}", pytrace=False)
 
@@ -238,10 +241,10 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
 @pytest.mark.parametrize("gtk3", [pytest.param(False, id="qt-theme"), pytest.param(True, id="gtk3-theme")])
 def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_private_display, scratch, site):
     case = "frozen session bus, " + case_name(request)
-    places = driver.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
+    places = programs.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
     log = os.path.join(scratch, "stderr.txt")
-    browser = driver.BrowserWithEnvironment(scratch)
-    with driver.SilentBus() as bus:
+    browser = programs.BrowserWithEnvironment(scratch)
+    with buses.SilentBus() as bus:
         theme = {**GTK3, **NO_LEAK_CHECK} if gtk3 else {}
         program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
                                            stderr=log)
@@ -255,7 +258,7 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
             return path
         first = picture("advice-1")
         main.click(places["FrmMain.ListBoxLeft[4]"])
-        assert driver.wait_until(lambda: not driver.same_picture(first, picture("advice-4")), 5), \
+        assert wait_until(lambda: not x11.same_picture(first, picture("advice-4")), 5), \
             f"{case}: a click on day 4 left the advice as it was"
         about = open_the_web_address(program, main, places, browser, site, case)
         # The browser would wait on the frozen bus as the calendar would have: it is started
@@ -273,19 +276,19 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
 ])
 def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, start_on_private_display, scratch,
                                                                 site, accessibility_reader):
-    """The accessibility bus is found only through the slow session bus (driver.SlowBus), and read
+    """The accessibility bus is found only through the slow session bus (buses.SlowBus), and read
     by a reader of its own."""
     case = "slow session bus, " + case_name(request)
-    places = driver.layout({"QT_QPA_PLATFORMTHEME": theme["QT_QPA_PLATFORMTHEME"]} if theme else {})
+    places = programs.layout({"QT_QPA_PLATFORMTHEME": theme["QT_QPA_PLATFORMTHEME"]} if theme else {})
     log = os.path.join(scratch, "stderr.txt")
-    browser = driver.BrowserWithEnvironment(scratch)
-    with driver.SlowBus(scratch, SLOW) as bus:
+    browser = programs.BrowserWithEnvironment(scratch)
+    with buses.SlowBus(scratch, SLOW) as bus:
         program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
                                            accessible=True, stderr=log)
         main = shown(program, case, log)
         try:
-            found = driver.read_calendar_elsewhere(bus.accessibility_address, program, 5)
-        except driver.NotFound as missing:
+            found = atspi.read_calendar_elsewhere(bus.accessibility_address, program, 5)
+        except NotFound as missing:
             pytest.fail(f"{case}: a screen reader does not reach the calendar: {missing}; the program said: "
                         f"{said(log).strip() or 'nothing'}", pytrace=False)
         assert f"frame {facts.TITLE!r}" in found["windows"], \

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 
 """The program as a blind user hears it: Debian's screen reader Orca runs beside it, its speech read
-back instead of spoken (driver.ScreenReader), while the keyboard moves through the windows. The
+back instead of spoken (driver.orca.ScreenReader), while the keyboard moves through the windows. The
 window and its list, each day chosen with its date and its advice (by any key, or a click), "?" by
 a name a person understands, the bar between the columns by its name and width, the About dialog
 with its title and OK, its history, its address as a link, and the calendar again after OK.
@@ -13,7 +13,9 @@ without a Russian locale; the program's are Russian."""
 import pytest
 
 import calendar_facts as facts
-import driver
+from driver import x11
+from driver.errors import NotFound
+from driver.waiting import wait_until
 
 pytestmark = pytest.mark.tools("xdotool", "orca")
 
@@ -58,27 +60,27 @@ def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar
     how = " ".join(keys) if keys else "a click"
     mark, account = screen_reader.mark(), screen_reader.debug_mark()
     if keys:
-        driver.keys(*keys)
+        x11.keys(*keys)
     else:
         days.find("list item", str(day)).click()
     # The day is chosen (what a sighted user sees), then heard.
-    assert driver.wait_until(lambda: advice.name == facts.advice(day)), \
+    assert wait_until(lambda: advice.name == facts.advice(day)), \
         f"{how} did not choose day {day}: the advice reads {advice.name!r}"
     try:
         said = screen_reader.wait_for(facts.spoken(day), since=mark, when=f"day {day} chosen with {how}")
-    except driver.NotFound:
+    except NotFound:
         # Orca may look at a clicked item only after the program has focused it, and then keeps
         # silent by its own rule (ScreenReader.click_taken_silently). What the program owes it,
         # the item's focus event with the words, must still have reached it.
         if keys or not screen_reader.click_taken_silently(account, str(day), facts.spoken(day)):
             raise
         said = screen_reader.mark()
-    assert driver.wait_until(days.focused), "choosing a day took the focus out of the list"
+    assert wait_until(days.focused), "choosing a day took the focus out of the list"
 
     # Not repeated on the next move: what follows, up to the next day's own words, holds nothing
     # of this day's advice.
     nearby = day + 1 if day < 31 else day - 1
-    driver.keys("Down" if day < 31 else "Up")
+    x11.keys("Down" if day < 31 else "Up")
     until = screen_reader.wait_for(facts.spoken(nearby), since=said)
     after = screen_reader.spoken(said, until)
     repeated = [text for text in after if facts.advice(day) in text]
@@ -90,12 +92,12 @@ def test_the_column_bar_is_spoken_by_its_name_and_width(screen_reader, calendar)
     pane, and its width in pixels; a move is heard as the new width; Enter brings the focus back to
     the list, which Orca says."""
     mark = screen_reader.mark()
-    driver.keys("F8")
+    x11.keys("F8")
     start = facts.DAY_COLUMN_WIDTH
     said = screen_reader.wait_for(f"{facts.SPLITTER_NAME} split pane {start}", "пиксел", since=mark, when="F8")
-    driver.keys("Right")
+    x11.keys("Right")
     said = screen_reader.wait_for(str(start + facts.SPLITTER_STEP), since=said, when="Right on the bar")
-    driver.keys("Return")
+    x11.keys("Return")
     screen_reader.wait_for(facts.DAY_LIST, "List with 31 items", since=said, when="Enter on the bar")
 
 
@@ -103,10 +105,10 @@ def open_about(screen_reader):
     """Tab to "?", which is spoken by the name of what it opens, and Space, as a keyboard user opens
     the About dialog; returns the mark of what was said since."""
     mark = screen_reader.mark()
-    driver.keys("Tab")
+    x11.keys("Tab")
     screen_reader.wait_for(facts.QUESTION_MARK + " push button", since=mark, when="Tab from the day list to \"?\"")
     mark = screen_reader.mark()
-    driver.keys("space")
+    x11.keys("space")
     return mark
 
 
@@ -119,10 +121,10 @@ def test_tab_reads_the_history_then_the_address_as_a_link(screen_reader, calenda
     mark = open_about(screen_reader)
     screen_reader.wait_for("OK push button", since=mark)
     mark = screen_reader.mark()
-    driver.keys("Tab")
+    x11.keys("Tab")
     screen_reader.wait_for(facts.HISTORY, facts.NEWEST_CHANGE, since=mark)
     mark = screen_reader.mark()
-    driver.keys("Tab")
+    x11.keys("Tab")
     screen_reader.wait_for(site + " link", since=mark)
 
 
@@ -130,5 +132,5 @@ def test_ok_brings_the_calendar_back(screen_reader, calendar):
     mark = open_about(screen_reader)
     screen_reader.wait_for("OK push button", since=mark)
     mark = screen_reader.mark()
-    driver.keys("space")
+    x11.keys("space")
     screen_reader.wait_for(facts.TITLE + " frame", facts.QUESTION_MARK + " push button", since=mark)

@@ -17,8 +17,11 @@ import signal
 
 import pytest
 
+import buses
 import calendar_facts as facts
-import driver
+from driver import atspi, programs
+from driver.errors import setting
+from driver.waiting import wait_until
 
 
 @pytest.fixture(scope="module")
@@ -29,7 +32,7 @@ def compositor():
 
 @pytest.fixture(scope="module")
 def application_id():
-    return driver.setting("LUNAR_APPLICATION_ID")
+    return setting("LUNAR_APPLICATION_ID")
 
 
 class ProtocolLog:
@@ -74,11 +77,11 @@ def wayland_program(compositor, scratch):
     after the test, whatever happened."""
     log = os.path.join(scratch, "program.log")
     # Without Qt's own decorations the window geometry the client sets is exactly its client area.
-    program = driver.Program(qt_platform="wayland", accessible=True, stderr=log,
-                             env={"WAYLAND_DEBUG": "client", "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"})
+    program = programs.Program(qt_platform="wayland", accessible=True, stderr=log,
+                               env={"WAYLAND_DEBUG": "client", "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"})
     with program:
         program.protocol = ProtocolLog(log)
-        shown = driver.wait_until(program.protocol.since_first_frame, 10)
+        shown = wait_until(program.protocol.since_first_frame, 10)
         assert shown, f"the program showed no frame; its log is {log}"
         yield program
 
@@ -96,16 +99,16 @@ def test_the_window_has_its_title_app_id_and_designed_size(wayland_program, appl
 
 
 def test_the_program_reads_the_answer_to_its_first_frame(wayland_program):
-    answered = driver.wait_until(lambda: any(re.search(r"wl_callback@\d+\.done\(", line)
-                                             for line in wayland_program.protocol.since_first_frame()))
+    answered = wait_until(lambda: any(re.search(r"wl_callback@\d+\.done\(", line)
+                                      for line in wayland_program.protocol.since_first_frame()))
     assert answered, "the program did not read the compositor's answer to its first frame"
 
 
 def test_the_about_dialog_names_the_calendar_as_its_parent(wayland_program, accessibility_bus):
     protocol = wayland_program.protocol
-    app = driver.accessible_program(wayland_program)
+    app = atspi.accessible_program(wayland_program)
     app.find("push button", facts.QUESTION_MARK).do_action("Press")
-    dialog = driver.wait_until(lambda: protocol.toplevel(facts.ABOUT_TITLE))
+    dialog = wait_until(lambda: protocol.toplevel(facts.ABOUT_TITLE))
     assert dialog, f"pressing \"?\" showed no toplevel titled {facts.ABOUT_TITLE!r}"
     calendar = protocol.toplevel(facts.TITLE)
     parents = [r for r in protocol.requests() if r.startswith(dialog + ".set_parent(")]
@@ -124,11 +127,11 @@ def test_sigterm_ends_it_without_a_crash_or_a_message(wayland_program):
 def test_a_frozen_session_bus_holds_back_no_frame(compositor, scratch):
     """As under X11: the program asks the bus with a deadline and starts without it."""
     log = os.path.join(scratch, "program.log")
-    with driver.SilentBus() as bus, driver.Program(qt_platform="wayland", stderr=log,
-                                                  env={"WAYLAND_DEBUG": "client",
-                                                       "DBUS_SESSION_BUS_ADDRESS": bus.address}) as program:
+    with buses.SilentBus() as bus, programs.Program(qt_platform="wayland", stderr=log,
+                                                    env={"WAYLAND_DEBUG": "client",
+                                                         "DBUS_SESSION_BUS_ADDRESS": bus.address}) as program:
         protocol = ProtocolLog(log)
-        shown = driver.wait_until(protocol.since_first_frame, 8)
+        shown = wait_until(protocol.since_first_frame, 8)
         assert shown, f"under a frozen session bus the program showed no frame within 8 s; its log is {log}"
         told = [line for line in protocol.messages() if "message bus (D-Bus) does not answer" in line]
         assert len(told) == 1 and bus.connections, \

@@ -14,6 +14,7 @@ import pytest
 
 import calendar_facts as facts
 from driver import x11
+from driver.atspi import roles
 from driver.errors import NotFound
 from driver.waiting import wait_until
 
@@ -35,7 +36,7 @@ def program(screen_reader, start, browser, accessibility):
 def calendar(screen_reader, program, app):
     """The calendar's window node, once Orca has said that the window is up with the focus in its
     list."""
-    window = app.find("frame", facts.TITLE)
+    window = app.find(roles.FRAME, facts.TITLE)
     screen_reader.wait_for(facts.TITLE + " frame", "List with 31 items", since=program.speech_mark)
     return window
 
@@ -55,14 +56,14 @@ def test_the_window_and_its_list_are_spoken(screen_reader, program):
     pytest.param(None, 19, id="click-19-full-moon"),
 ])
 def test_a_chosen_day_is_spoken_with_its_date_and_advice(screen_reader, calendar, keys, day):
-    days = calendar.find("list", facts.DAY_LIST)
-    advice = calendar.find("label", description=facts.ADVICE_HEADING)
+    days = calendar.find(roles.LIST, facts.DAY_LIST)
+    advice = calendar.find(roles.LABEL, description=facts.ADVICE_HEADING)
     how = " ".join(keys) if keys else "a click"
     mark, account = screen_reader.mark(), screen_reader.debug_mark()
     if keys:
         x11.keys(*keys)
     else:
-        days.find("list item", str(day)).click()
+        days.find(roles.LIST_ITEM, str(day)).click()
     # The day is chosen (what a sighted user sees), then heard.
     assert wait_until(lambda: advice.name == facts.advice(day)), \
         f"{how} did not choose day {day}: the advice reads {advice.name!r}"

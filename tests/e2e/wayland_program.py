@@ -20,6 +20,7 @@ import pytest
 import buses
 import calendar_facts as facts
 from driver import atspi, programs
+from driver.atspi import roles
 from driver.errors import setting
 from driver.waiting import wait_until
 
@@ -107,7 +108,7 @@ def test_the_program_reads_the_answer_to_its_first_frame(wayland_program):
 def test_the_about_dialog_names_the_calendar_as_its_parent(wayland_program, accessibility_bus):
     protocol = wayland_program.protocol
     app = atspi.accessible_program(wayland_program)
-    app.find("push button", facts.QUESTION_MARK).do_action("Press")
+    app.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).do_action("Press")
     dialog = wait_until(lambda: protocol.toplevel(facts.ABOUT_TITLE))
     assert dialog, f"pressing \"?\" showed no toplevel titled {facts.ABOUT_TITLE!r}"
     calendar = protocol.toplevel(facts.TITLE)

@@ -15,6 +15,7 @@ parts it uses:
     atspi     the program's accessibility tree, as a screen reader reads it (python3-pyatspi),
               its roles by pyatspi's enums
     orca      Debian's screen reader Orca beside the program, its speech read back
+    wayland   what a Wayland client asked of its compositor, from libwayland's protocol log
 
 Widgets are found by their accessible role (the number the program gives, not a library's name
 for it) and name over AT-SPI (what a screen reader reads), or, where no accessibility bus reaches

@@ -128,6 +128,11 @@ class Accessible:
         """Whether the node has the keyboard focus, as a screen reader is told."""
         return self.node.getState().contains(pyatspi.STATE_FOCUSED)
 
+    def showing(self):
+        """Whether the node is on the screen, as the program tells a screen reader
+        (STATE_SHOWING): a list's rows scrolled out of view are not."""
+        return self.node.getState().contains(pyatspi.STATE_SHOWING)
+
 
 def descendants(node, depth=30):
     """The nodes below 'node', depth first."""

@@ -4,7 +4,7 @@
 """A speech back end for Orca that speaks into a file: each utterance Orca would have spoken goes to
 the file named by LUNAR_SPEECH_LOG as a line of its own, flushed at once, so that a test reads what
 a blind user would have heard, as it is said. Orca loads it by the module name given as
-speechServerFactory in its settings (driver.orca.ScreenReader does that), from PYTHONPATH.
+speechServerFactory in its settings (driver.orca.prepare_home() writes it there), from PYTHONPATH.
 
 A line is SECONDS<TAB>KIND<TAB>TEXT: the time since Orca started, "speak" for speech, "key" for the
 echo of a key, "char" for a character spelled out.

@@ -22,11 +22,12 @@ def _start(home, log, speech, debug=None):
     account of what it does to 'debug'."""
     environment = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                        XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                       PYTHONPATH=SPEECH, LUNAR_SPEECH_LOG=speech, NO_AT_BRIDGE="1")
+                       PYTHONPATH=SPEECH, LUNAR_SPEECH_LOG=speech, NO_AT_BRIDGE="1",
+                       PATH=os.path.join(home, "bin") + os.pathsep + os.environ["PATH"])
     environment.pop("AT_SPI_BUS_ADDRESS", None)
     debugging = ["--debug-file=" + debug] if debug else []
     with open(log, "a") as errors:
-        return subprocess.Popen(["orca", "--replace", *debugging], env=environment, stdout=subprocess.DEVNULL,
+        return subprocess.Popen(["orca", *debugging], env=environment, stdout=subprocess.DEVNULL,
                                 stderr=errors, start_new_session=True)
 
 
@@ -49,7 +50,14 @@ def prepare_home(folder):
         raise Unavailable("Debian's screen reader orca is missing (scripts/packages/test.txt)")
     home = os.path.join(folder, "orca-home")
     settings = os.path.join(home, ".local", "share", "orca", "user-settings.conf")
-    os.makedirs(home, exist_ok=True)
+    os.makedirs(os.path.join(home, "bin"))
+    # Orca's launcher looks for the user's other Orcas with 'pgrep -u UID -x orca', on the whole
+    # machine: it will not start beside one, and with --replace kills them all, those of other
+    # test runs too. This pgrep sees only the Orca's own session.
+    pgrep = os.path.join(home, "bin", "pgrep")
+    with open(pgrep, "w") as out:
+        out.write('#!/bin/sh\nexec /usr/bin/pgrep --session 0 "$@"\n')
+    os.chmod(pgrep, 0o755)
 
     def complete():
         try:

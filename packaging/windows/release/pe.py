@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 
 """A Windows program's file (PE, PE32+), read with Debian's pefile: its machine and optional
-header, its subsystem, the functions it imports from each DLL and its resources, and the images of
-an icon among them. The release check (exe.py) reads these, never a tool's printed listing, whose
-layout changes from one binutils to the next."""
+header, its subsystem, the functions it imports from each DLL and its resources; the images of an
+icon among them or in an icon file (.ico), and the version information among them. The release
+check (exe.py) and the test of the Windows resources read these, never a tool's printed listing,
+whose layout changes from one binutils to the next."""
 
+import collections
 import struct
 
 from . import ReleaseError
@@ -19,6 +21,7 @@ except ImportError:
 RT_ICON = 3
 RT_RCDATA = 10
 RT_GROUP_ICON = 14
+RT_VERSION = 16
 RT_MANIFEST = 24
 
 # The machines and optional header magics (winnt.h), with the names the check gives them.
@@ -31,6 +34,12 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 BITMAP_HEADER_SIZES = (40, 52, 56, 108, 124)
 # The channels of a PNG image by its colour type: grey, RGB, palette, grey and alpha, RGBA.
 PNG_CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+# The fixed part of version information (VS_FIXEDFILEINFO) begins with it.
+FIXED_SIGNATURE = 0xFEEF04BD
+
+# Version information: FILEVERSION and PRODUCTVERSION of its fixed part, four numbers each, and the
+# strings of its string tables, {name: value}.
+Version = collections.namedtuple("Version", "file product strings")
 
 
 def require_pefile():
@@ -90,6 +99,58 @@ def resource_key(entry):
     return str(entry.name) if entry.name is not None else entry.id
 
 
+def version_information(resources, name):
+    """The Version of the version resource NAME (RT_VERSION). Not pefile's reading of it, which can
+    miss a string table after the first and notes what it could not read only as a warning."""
+    data = resources.get((RT_VERSION, name))
+    if data is None:
+        raise ReleaseError("no version information %s (RT_VERSION) among the resources" % name)
+    blocks = version_blocks(data, 0, len(data))
+    key, fixed, children = blocks[0] if blocks else ("", b"", [])
+    if key != "VS_VERSION_INFO" or len(fixed) < 52 or struct.unpack_from("<I", fixed)[0] != FIXED_SIGNATURE:
+        raise ReleaseError("the version information %s has no fixed part (VS_FIXEDFILEINFO)" % name)
+    file_most, file_least, product_most, product_least = struct.unpack_from("<4I", fixed, 8)
+    strings = {}
+    for key, _, tables in children:
+        if key == "StringFileInfo":
+            strings.update((entry, value) for _, _, entries in tables for entry, value, _ in entries)
+    return Version(four_numbers(file_most, file_least), four_numbers(product_most, product_least), strings)
+
+
+def version_blocks(data, start, end):
+    """[(key, value, [block below])] of the blocks of version information from START to END. A
+    block is its length, its value's length (in characters for text), its type (1: text), its key
+    in UTF-16 ending in a zero, then its value and the blocks below it, each from a 32-bit
+    boundary. A text value is a str without its ending zero, any other value bytes."""
+    blocks = []
+    while start + 6 <= end:
+        length, value_length, kind = struct.unpack_from("<HHH", data, start)
+        block_end = start + length
+        key_end = start + 6
+        while key_end + 2 <= block_end and data[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        if length < 6 or block_end > end or key_end + 2 > block_end:
+            raise ReleaseError("the version information is damaged at byte %d" % start)
+        value_start = align4(key_end + 2)
+        value_end = value_start + value_length * (2 if kind == 1 else 1)
+        value = data[value_start:value_end]
+        if kind == 1:
+            value = value.decode("utf-16-le", "replace").split("\0")[0]
+        below = version_blocks(data, align4(value_end), block_end)
+        blocks.append((data[start + 6:key_end].decode("utf-16-le", "replace"), value, below))
+        start = align4(block_end)
+    return blocks
+
+
+def align4(offset):
+    return (offset + 3) & ~3
+
+
+def four_numbers(most, least):
+    """(1, 0, 3, 0) of the two 32-bit words of a fixed version, each holding two numbers."""
+    return most >> 16, most & 0xFFFF, least >> 16, least & 0xFFFF
+
+
 def icon_images(resources, name):
     """[(width, height, bits per pixel)] of the images of the icon group NAME, smallest first, as
     the images themselves say (a BMP's header, a PNG's IHDR chunk), each found by the id its group
@@ -97,24 +158,43 @@ def icon_images(resources, name):
     group = resources.get((RT_GROUP_ICON, name))
     if group is None:
         raise ReleaseError("no icon %s (RT_GROUP_ICON) among the resources" % name)
-    if len(group) < 6:
-        raise ReleaseError("the icon group %s is %d bytes, too short for its header" % (name, len(group)))
-    _, kind, count = struct.unpack_from("<HHH", group)
-    if kind != 1 or len(group) < 6 + 14 * count:
-        raise ReleaseError("the icon group %s is not an icon directory of %d entries" % (name, count))
     images = []
-    for index in range(count):
-        image_id = struct.unpack_from("<H", group, 6 + 14 * index + 12)[0]
+    # A group's entry (GRPICONDIRENTRY) ends with the id of its image.
+    for (image_id,) in icon_directory(group, "the icon group %s" % name, 14, "<12xH"):
         image = resources.get((RT_ICON, image_id))
         if image is None:
             raise ReleaseError("the icon %s names image %d, which is not among the resources (RT_ICON)"
                                % (name, image_id))
-        images.append(image_size(image, image_id))
+        images.append(image_size(image, "icon image %d" % image_id))
     return sorted(images)
 
 
-def image_size(image, image_id):
-    """(width, height, bits per pixel) of one RT_ICON image: a PNG file, or a BMP's
+def icon_file_images(data, name):
+    """[(width, height, bits per pixel)] of the images of the icon file (.ico) NAME holding DATA,
+    smallest first, as the images themselves say."""
+    images = []
+    # A file's entry (ICONDIRENTRY) ends with its image's size and place in the file.
+    for number, (size, offset) in enumerate(icon_directory(data, "the icon file %s" % name, 16, "<8xII"), 1):
+        if offset + size > len(data):
+            raise ReleaseError("the icon file %s puts image %d at bytes %d to %d, past its end (%d bytes)"
+                               % (name, number, offset, offset + size, len(data)))
+        images.append(image_size(data[offset:offset + size], "image %d of the icon file %s" % (number, name)))
+    return sorted(images)
+
+
+def icon_directory(data, what, entry_size, entry_layout):
+    """The entries of an icon directory, a group's or a file's: a header (reserved, type 1 for
+    icons, count), then COUNT entries of ENTRY_SIZE bytes, each unpacked by ENTRY_LAYOUT."""
+    if len(data) < 6:
+        raise ReleaseError("%s is %d bytes, too short for its header" % (what, len(data)))
+    _, kind, count = struct.unpack_from("<HHH", data)
+    if kind != 1 or len(data) < 6 + entry_size * count:
+        raise ReleaseError("%s is not an icon directory of %d entries" % (what, count))
+    return [struct.unpack_from(entry_layout, data, 6 + entry_size * index) for index in range(count)]
+
+
+def image_size(image, what):
+    """(width, height, bits per pixel) of one icon image: a PNG file, or a BMP's
     BITMAPINFOHEADER whose height counts the colour and the mask bitmaps, one above the other."""
     if image.startswith(PNG_SIGNATURE) and len(image) >= 26 and image[12:16] == b"IHDR":
         width, height, depth, colour = struct.unpack_from(">IIBB", image, 16)
@@ -123,4 +203,4 @@ def image_size(image, image_id):
     elif len(image) >= 16 and struct.unpack_from("<I", image)[0] in BITMAP_HEADER_SIZES:
         width, height, _, bits = struct.unpack_from("<iiHH", image, 4)
         return width, height // 2, bits
-    raise ReleaseError("icon image %d is neither a PNG image nor a bitmap" % image_id)
+    raise ReleaseError("%s is neither a PNG image nor a bitmap" % what)

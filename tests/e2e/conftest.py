@@ -152,10 +152,21 @@ def accessibility_reader():
 
 
 @pytest.fixture(scope="module")
-def screen_reader(accessibility, scratch_for_module):
-    """Orca, running for all the tests of a file, its speech read back (orca.ScreenReader)."""
+def orca_home(accessibility, scratch_for_module):
+    """A home for Orca with its settings complete, made once for the tests of a file
+    (orca.prepare_home)."""
     with skip_when_unavailable():
-        reader = orca.ScreenReader(scratch_for_module)
+        return orca.prepare_home(scratch_for_module)
+
+
+@pytest.fixture
+def screen_reader(orca_home, scratch):
+    """Orca, started afresh for a test, its speech read back (orca.ScreenReader). One Orca for
+    several starts of the program will not do: Orca 48 may take a program started again within
+    a minute for the one before it, and say no more of it than its window's title (see
+    docs/accessibility.md)."""
+    with skip_when_unavailable():
+        reader = orca.ScreenReader(scratch, orca_home)
         reader.__enter__()
     try:
         yield reader

@@ -13,6 +13,7 @@ import pytest
 
 import calendar_facts as facts
 from driver import atspi, x11
+from driver.atspi import roles
 from driver.waiting import run, wait_until
 
 pytestmark = pytest.mark.tools("xdotool", "import", "compare")
@@ -23,21 +24,21 @@ def calendar(program, app):
     """The main window: its X window, its client area and frame once placed, and its nodes."""
     main = program.main_window()
     client, frame = main.placed()
-    window = app.find("frame", facts.TITLE)
+    window = app.find(roles.FRAME, facts.TITLE)
     return SimpleNamespace(window=main, client=client, frame=frame, node=window,
-                           advice=window.find("label", description=facts.ADVICE_HEADING),
-                           days=window.find("list", facts.DAY_LIST))
+                           advice=window.find(roles.LABEL, description=facts.ADVICE_HEADING),
+                           days=window.find(roles.LIST, facts.DAY_LIST))
 
 
 @pytest.fixture
 def about(program, app, calendar):
     """The About dialog, opened with "?": its X window and its client area and frame once placed."""
-    calendar.node.find("push button", facts.QUESTION_MARK).click()
+    calendar.node.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).click()
     window = program.about_window()
     client, frame = window.placed()
-    node = app.find(("dialog", "frame"), facts.ABOUT_TITLE)
+    node = app.find((roles.DIALOG, roles.FRAME), facts.ABOUT_TITLE)
     return SimpleNamespace(window=window, client=client, frame=frame, node=node,
-                           history=node.find("text", facts.HISTORY))
+                           history=node.find(roles.TEXT, facts.HISTORY))
 
 
 def handled_so_far(about):
@@ -53,9 +54,9 @@ def test_window_opens_at_its_designed_place_and_size(calendar):
 def test_the_layout_probe_places_what_a_screen_reader_finds(calendar, about, layout):
     """The Wine test, the benchmark and the pictures click where the probe says."""
     places = [
-        ("FrmMain.Button1", calendar.node.find("push button", facts.QUESTION_MARK), calendar.client),
-        ("FrmMain.ListBoxLeft[4]", calendar.days.find("list item", "4"), calendar.client),
-        ("FrmAbout.Button1", about.node.find("push button", "OK"), about.client),
+        ("FrmMain.Button1", calendar.node.find(roles.PUSH_BUTTON, facts.QUESTION_MARK), calendar.client),
+        ("FrmMain.ListBoxLeft[4]", calendar.days.find(roles.LIST_ITEM, "4"), calendar.client),
+        ("FrmAbout.Button1", about.node.find(roles.PUSH_BUTTON, "OK"), about.client),
     ]
     for name, node, client in places:
         found = node.rect().moved(-client.x, -client.y)
@@ -69,10 +70,10 @@ def test_window_carries_the_program_icon(calendar):
 
 def test_a_click_on_a_day_shows_its_advice(calendar):
     start_text = calendar.advice.name
-    calendar.days.find("list item", "4").click()
+    calendar.days.find(roles.LIST_ITEM, "4").click()
     assert wait_until(lambda: calendar.advice.name == facts.advice(4)), \
         f"after a click on day 4 the advice reads {calendar.advice.name!r}"
-    calendar.days.find("list item", "1").click()
+    calendar.days.find(roles.LIST_ITEM, "1").click()
     assert wait_until(lambda: calendar.advice.name == start_text), \
         f"after a click on day 1 the advice reads {calendar.advice.name!r}, not the one shown at start"
 
@@ -87,12 +88,12 @@ def test_the_about_dialog_is_centred_on_the_calendar(program, calendar, about, s
     if SMALLER[smaller]:
         dx, dy = SMALLER[smaller]
         wanted = (about.client.width - dx, about.client.height - dy)
-        about.node.find("push button", "OK").click()
+        about.node.find(roles.PUSH_BUTTON, "OK").click()
         assert about.window.gone(), "OK left the About dialog open"
         calendar.window.resize(*wanted)
         assert wait_until(lambda: calendar.window.geometry()[2:] == wanted), \
             f"the calendar did not take the size {wanted}: it is {calendar.window.geometry()}"
-        calendar.node.find("push button", facts.QUESTION_MARK).click()
+        calendar.node.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).click()
     client, frame = calendar.window.placed()
     dialog = program.about_window()
     size = dialog.placed()[0][2:]
@@ -133,7 +134,7 @@ def test_escape_leaves_the_about_dialog_open(about):
 
 def test_the_calendar_takes_no_clicks_while_the_dialog_is_up(calendar, about):
     start_text = calendar.advice.name
-    calendar.days.find("list item", "19").click()
+    calendar.days.find(roles.LIST_ITEM, "19").click()
     handled = handled_so_far(about)
     advice = calendar.advice.name
     assert handled, "a key typed into the history after the click did not show there"
@@ -141,7 +142,7 @@ def test_the_calendar_takes_no_clicks_while_the_dialog_is_up(calendar, about):
 
 
 def test_the_address_goes_to_the_browser(about, browser, site):
-    about.node.find("link", site).click()
+    about.node.find(roles.LINK, site).click()
     opened = browser.wait()
     assert opened == [facts.web_address(site)], f"the browser was asked to open {opened}"
     handled = handled_so_far(about)
@@ -165,7 +166,7 @@ def test_the_about_dialog_dragged_narrower_keeps_its_history_in_view(about):
             f"dragged narrower, the dialog is {after}, from {before}: neither taller nor as it was"
     assert wait_until(lambda: about.node.rect() == after, 5), \
         f"the program places the dialog at {about.node.rect()}, the X server shows it at {after}"
-    history, ok = about.history.rect(), about.node.find("push button", "OK").rect()
+    history, ok = about.history.rect(), about.node.find(roles.PUSH_BUTTON, "OK").rect()
     assert history.y + history.height < ok.y and ok.y + ok.height <= after.y + after.height, \
         f"the history ({history}) and OK ({ok}) do not lie one below the other in the dialog ({after})"
 
@@ -178,7 +179,7 @@ def test_the_about_dialog_closes_and_opens_again(program, calendar, about, close
     close(about.window)
     closed = about.window.gone()
     assert closed, "the About dialog is still shown"
-    calendar.node.find("push button", facts.QUESTION_MARK).click()
+    calendar.node.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).click()
     program.about_window()  # raises NotFound when it does not open again
 
 

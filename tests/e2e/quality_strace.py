@@ -22,6 +22,7 @@ import pytest
 
 import calendar_facts as facts
 from driver import atspi, programs, x11
+from driver.atspi import roles
 
 pytestmark = pytest.mark.tools("strace", "xdotool")
 
@@ -58,16 +59,16 @@ def session(scratch_for_module, start_for_module, accessibility, site):
                                stderr=os.path.join(scratch, "stderr.txt"))
     main = program.main_window()
     app = atspi.accessible_program(program)
-    window = app.find("frame", facts.TITLE)
+    window = app.find(roles.FRAME, facts.TITLE)
     main.activate()
     x11.keys("Home", "Down", "Down", "Down")
-    window.find("list item", "7").click()
-    window.find("push button", facts.QUESTION_MARK).click()
+    window.find(roles.LIST_ITEM, "7").click()
+    window.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).click()
     about = program.about_window()
-    dialog = app.find(("dialog", "frame"), facts.ABOUT_TITLE)
-    dialog.find("link", site).click()
+    dialog = app.find((roles.DIALOG, roles.FRAME), facts.ABOUT_TITLE)
+    dialog.find(roles.LINK, site).click()
     browser.wait()
-    dialog.find("push button", "OK").click()
+    dialog.find(roles.PUSH_BUTTON, "OK").click()
     assert about.gone(), "OK did not close the About dialog"
     main.close_with_alt_f4()
     status = program.exit_status(timeout=20)

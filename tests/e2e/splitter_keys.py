@@ -16,6 +16,7 @@ import pytest
 
 import calendar_facts as facts
 from driver import atspi, x11
+from driver.atspi import roles
 from driver.waiting import wait_until
 
 pytestmark = pytest.mark.tools("xdotool", "import", "compare")
@@ -42,11 +43,11 @@ def calendar(announced, program, app):
     and the bar's value."""
     main = program.main_window()
     client, _ = main.placed()
-    window = app.find("frame", facts.TITLE)
-    days = window.find("list", facts.DAY_LIST)
+    window = app.find(roles.FRAME, facts.TITLE)
+    days = window.find(roles.LIST, facts.DAY_LIST)
     assert wait_until(days.focused), "the calendar did not start with the focus in its day list"
     main.activate()
-    bar = window.find("split pane", facts.SPLITTER_NAME)
+    bar = window.find(roles.SPLIT_PANE, facts.SPLITTER_NAME)
 
     def advice_column():
         area, place = extents(window), extents(bar)

@@ -12,12 +12,16 @@ parts it uses:
     x11       the X display: windows and their frames (read through python3-xlib), pictures,
               clicks and keys (through xdotool), an X server of a test's own
     programs  what the tests start: the program, the browser stand-ins, the layout probe
-    atspi     the program's accessibility tree, as a screen reader reads it (python3-pyatspi)
+    atspi     the program's accessibility tree, as a screen reader reads it (python3-pyatspi),
+              its roles by pyatspi's enums
     orca      Debian's screen reader Orca beside the program, its speech read back
+    wayland   what a Wayland client asked of its compositor, from libwayland's protocol log
 
-Widgets are found by their accessible role and name over AT-SPI (what a screen reader reads), or,
-where no accessibility bus reaches the program (Wine), by the program's own layout probe
-(app/layout_probe.cpp) run in the same environment. Nothing here depends on a font or a scale.
+Widgets are found by their accessible role (the number the program gives, not a library's name
+for it) and name over AT-SPI (what a screen reader reads), or, where no accessibility bus reaches
+the program (Wine), by the program's own layout probe (app/layout_probe.cpp) run in the same
+environment. Nothing here depends on a font, a scale, or how one release of a tool words its
+output.
 
 Whatever is looked up - a window, a component of the layout, a node of the accessibility tree -
 is returned or raises NotFound, which says what was looked for, where, and what was there instead.

@@ -28,6 +28,24 @@ def require_pyatspi():
         raise Unavailable("python3-pyatspi is missing (run the tests with Debian's /usr/bin/python3)")
 
 
+class _Roles:
+    """AT-SPI's roles as python3-pyatspi's enums, by their names: roles.PUSH_BUTTON is
+    pyatspi.ROLE_PUSH_BUTTON. A node's role is compared as the number the program gives, never as
+    the name a release of libatspi calls it by: 2.46 (Debian 12) names ROLE_PUSH_BUTTON "push
+    button", 2.56 (Debian 13) "button". Looked up when used, so that a test file imports without
+    python3-pyatspi, and its tests are skipped for the want of it."""
+
+    def __getattr__(self, name):
+        require_pyatspi()
+        role = getattr(pyatspi, "ROLE_" + name, None)
+        if role is None:
+            raise AttributeError("pyatspi has no role ROLE_%s" % name)
+        return role
+
+
+roles = _Roles()
+
+
 def start_accessibility_bus():
     """at-spi2-core's accessibility bus, which the session bus starts on the first request for
     org.a11y.Bus, as on a desktop, and keeps for the rest of the session. Qt finds it that way;
@@ -63,15 +81,16 @@ class Accessible:
         return [Accessible(self.node.getChildAtIndex(i), self.program) for i in range(self.node.childCount)]
 
     def find(self, role, name=None, timeout=10.0, description=None):
-        """The first node below this one with the role ("push button", "list item"...; or any of a
-        tuple of roles) and, when given, the name and the description, once there is one."""
-        roles = role if isinstance(role, tuple) else (role,)
-        found = wait_until(lambda: next((node for node in descendants(self.node) if node.getRoleName() in roles
+        """The first node below this one with the role (roles.PUSH_BUTTON, roles.LIST_ITEM...; or
+        any of a tuple of roles) and, when given, the name and the description, once there is
+        one."""
+        wanted_roles = role if isinstance(role, tuple) else (role,)
+        found = wait_until(lambda: next((node for node in descendants(self.node) if node.getRole() in wanted_roles
                                          and (name is None or node.name == name)
                                          and (description is None or node.description == description)), None),
                            timeout)
         if found is None:
-            wanted = (" or ".join(roles) + ("" if name is None else " named %r" % name)
+            wanted = (" or ".join(map(str, wanted_roles)) + ("" if name is None else " named %r" % name)
                       + ("" if description is None else " described as %r" % description))
             raise NotFound("no %s below %s after %g s; below it: %s"
                            % (wanted, self, timeout, listing(describe(node) for node in descendants(self.node))))
@@ -108,6 +127,11 @@ class Accessible:
     def focused(self):
         """Whether the node has the keyboard focus, as a screen reader is told."""
         return self.node.getState().contains(pyatspi.STATE_FOCUSED)
+
+    def showing(self):
+        """Whether the node is on the screen, as the program tells a screen reader
+        (STATE_SHOWING): a list's rows scrolled out of view are not."""
+        return self.node.getState().contains(pyatspi.STATE_SHOWING)
 
 
 def descendants(node, depth=30):
@@ -201,10 +225,10 @@ def read_calendar(pids, scale, day):
     the day list. Raises NotFound for what is missing, the application itself first."""
     require_pyatspi()
     app = accessible_program(ProgramElsewhere(pids, scale))
-    window = app.find("frame", facts.TITLE)
-    advice = window.find("label", description=facts.ADVICE_HEADING)
+    window = app.find(roles.FRAME, facts.TITLE)
+    advice = window.find(roles.LABEL, description=facts.ADVICE_HEADING)
     before = advice.name
-    window.find("list", facts.DAY_LIST).find("list item", str(day)).click()
+    window.find(roles.LIST, facts.DAY_LIST).find(roles.LIST_ITEM, str(day)).click()
     wait_until(lambda: advice.name != before, 5)
     return {"windows": [str(child) for child in app.children()], "before": before, "after": advice.name}
 

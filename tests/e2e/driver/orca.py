@@ -13,65 +13,95 @@ from .errors import NotFound, Unavailable
 from .waiting import stop, wait_until
 
 
-class ScreenReader:
-    """Debian's screen reader Orca, running beside the program on the accessibility bus with a home
-    of its own, its speech going into a file instead of a sound card (speech/lunar_speech.py): what
-    a blind user would hear, an utterance at a time, as it is said.
+# Orca's speech back end, speech/lunar_speech.py, loaded from there.
+SPEECH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "speech")
 
-    Orca writes its complete default settings on its first run; of those, only the speech back end
-    is changed (Orca stalls on a partial settings file, and on speech-dispatcher without a sound
-    card).
 
-    Orca's own account of the events it took and what it made of them goes into a debug file
-    beside the speech, for click_taken_silently()."""
+def _start(home, log, speech, debug=None):
+    """Orca with the home 'home', its errors going to 'log', its speech to 'speech', its own
+    account of what it does to 'debug'."""
+    environment = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                       XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                       PYTHONPATH=SPEECH, LUNAR_SPEECH_LOG=speech, NO_AT_BRIDGE="1",
+                       PATH=os.path.join(home, "bin") + os.pathsep + os.environ["PATH"])
+    environment.pop("AT_SPI_BUS_ADDRESS", None)
+    debugging = ["--debug-file=" + debug] if debug else []
+    with open(log, "a") as errors:
+        return subprocess.Popen(["orca", *debugging], env=environment, stdout=subprocess.DEVNULL,
+                                stderr=errors, start_new_session=True)
 
-    SPEECH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "speech")
 
-    def __init__(self, folder):
-        self.home = os.path.join(folder, "orca-home")
-        self.log = os.path.join(folder, "speech.log")
-        self.debug = os.path.join(folder, "orca-debug.log")
-        self.settings = os.path.join(self.home, ".local", "share", "orca", "user-settings.conf")
-        self.process = None
+def orca_version():
+    """The major release of Debian's Orca (43 on Debian 12, 48 on Debian 13), from Orca's own
+    module rather than from the wording of 'orca --version', which changed between the two."""
+    try:
+        from orca import orca_platform
+    except ImportError:
+        raise Unavailable("Debian's screen reader orca is missing (scripts/packages/test.txt)") from None
+    return int(orca_platform.version.split(".")[0])
 
-    def _start(self, debug=False):
-        environment = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
-                           XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                           XDG_CACHE_HOME=os.path.join(self.home, ".cache"), PYTHONPATH=self.SPEECH,
-                           LUNAR_SPEECH_LOG=self.log, NO_AT_BRIDGE="1")
-        environment.pop("AT_SPI_BUS_ADDRESS", None)
-        debugging = ["--debug-file=" + self.debug] if debug else []
-        return subprocess.Popen(["orca", "--replace", *debugging], env=environment, stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(os.path.dirname(self.log), "orca.log"), "a"),
-                                start_new_session=True)
 
-    def _complete_settings(self):
+def prepare_home(folder):
+    """A home for Orca in 'folder' with its settings complete, its speech going into a file
+    (speech/lunar_speech.py); returns its path. Orca writes its complete default settings on its
+    first run; of those, only the speech back end is changed (Orca stalls on a partial settings
+    file, and on speech-dispatcher without a sound card)."""
+    if shutil.which("orca") is None:
+        raise Unavailable("Debian's screen reader orca is missing (scripts/packages/test.txt)")
+    home = os.path.join(folder, "orca-home")
+    settings = os.path.join(home, ".local", "share", "orca", "user-settings.conf")
+    os.makedirs(os.path.join(home, "bin"))
+    # Orca's launcher looks for the user's other Orcas with 'pgrep -u UID -x orca', on the whole
+    # machine: it will not start beside one, and with --replace kills them all, those of other
+    # test runs too. This pgrep sees only the Orca's own session.
+    pgrep = os.path.join(home, "bin", "pgrep")
+    with open(pgrep, "w") as out:
+        out.write('#!/bin/sh\nexec /usr/bin/pgrep --session 0 "$@"\n')
+    os.chmod(pgrep, 0o755)
+
+    def complete():
         try:
-            with open(self.settings) as f:
+            with open(settings) as f:
                 return json.load(f).get("general")
         except (OSError, ValueError):
             return None
+    first = _start(home, os.path.join(folder, "orca.log"), os.path.join(folder, "first-run-speech.log"))
+    written = wait_until(complete, 30)
+    stop(first)
+    if not written:
+        raise Unavailable("Orca wrote no settings in %s within 30 s" % settings)
+    with open(settings) as f:
+        values = json.load(f)
+    values["general"]["speechServerFactory"] = "lunar_speech"
+    values["general"]["speechServerInfo"] = None
+    with open(settings, "w") as f:
+        json.dump(values, f, indent=4)
+    return home
+
+
+class ScreenReader:
+    """Debian's screen reader Orca, running beside the program on the accessibility bus with the
+    home 'home' (prepare_home()), its speech going into a file in 'folder' instead of a sound card:
+    what a blind user would hear, an utterance at a time, as it is said. 'version' is Orca's
+    major release.
+
+    Orca's own account of the events it took and what it made of them goes into a debug file
+    beside the speech, for click_taken_silently() and focus_taken_silently_on_a_key()."""
+
+    def __init__(self, folder, home):
+        self.home = home
+        self.log = os.path.join(folder, "speech.log")
+        self.debug = os.path.join(folder, "orca-debug.log")
+        self.errors = os.path.join(folder, "orca.log")
+        self.process = None
+        self.version = orca_version()
 
     def __enter__(self):
-        if shutil.which("orca") is None:
-            raise Unavailable("Debian's screen reader orca is missing (scripts/packages/test.txt)")
-        os.makedirs(self.home, exist_ok=True)
-        first = self._start()
-        written = wait_until(self._complete_settings, 30)
-        stop(first)
-        if not written:
-            raise Unavailable("Orca wrote no settings in %s within 30 s" % self.settings)
-        with open(self.settings) as f:
-            settings = json.load(f)
-        settings["general"]["speechServerFactory"] = "lunar_speech"
-        settings["general"]["speechServerInfo"] = None
-        with open(self.settings, "w") as f:
-            json.dump(settings, f, indent=4)
         open(self.log, "w").close()
-        self.process = self._start(debug=True)
+        self.process = _start(self.home, self.errors, self.log, self.debug)
         if not wait_until(lambda: self.heard(), 30):
             stop(self.process)
-            raise Unavailable("Orca said nothing within 30 s of its start (see orca.log beside %s)" % self.log)
+            raise Unavailable("Orca said nothing within 30 s of its start (see %s)" % self.errors)
         return self
 
     def __exit__(self, *exc):
@@ -114,6 +144,29 @@ class ScreenReader:
             event = re.search(r"OBJECT EVENT: object:state-changed:focused \(1, 0, \[list item \| %s\]\)"
                               r"\n.*?\n\s*description='([^']*)'" % re.escape(name), text, re.S)
             return bool(press and focus in press.group(1) and event and event.group(1) == words)
+        return bool(wait_until(taken, timeout))
+
+    def focus_taken_silently_on_a_key(self, since, role, name, timeout=10.0):
+        """Whether Orca 48, since the debug mark 'since', moved its focus to the object ('role' as
+        Orca's debug file words it, 'name') without a word while it handled a key press, and then
+        received that object's focus event from the program. Orca 48 learns of a key at the same
+        time as the program does; when it handles a key that opened or closed a window only after
+        the program has focused a control in the new window, it first presents the window, then,
+        as its focus is on a window, takes the focused control as its focus silently
+        (default.presentKeyboardEvent), and the program's own focus event changes nothing for it.
+        Orca 43 does not do this."""
+        target = re.escape("[%s: '%s']" % (role, name))
+
+        def taken():
+            with open(self.debug, "rb") as log:
+                log.seek(since)
+                text = log.read().decode("utf-8", errors="replace")
+            moved = re.search(r"FOCUS MANAGER: Request to set locus of focus to %s [^\n]*presentKeyboardEvent.*?"
+                              r"FOCUS MANAGER: Changing locus of focus from [^\n]* to %s\. Notify: False"
+                              % (target, target), text, re.S)
+            event = moved and re.search(r"EVENT MANAGER: object:state-changed:focused for %s [^\n]*\(1, 0, "
+                                        % target, text[moved.end():])
+            return bool(event)
         return bool(wait_until(taken, timeout))
 
     def wait_for(self, *texts, since=0, timeout=10.0, when=None):

@@ -14,8 +14,9 @@ own; an end-to-end test adds LUNAR_STARTED_BY_CASE, the test function (tests/e2e
 process is this run's when its folder and run are this check's own: another run's, another build
 folder's (another checkout, the other Debian's pass, the sanitizer build) and another user's are
 never named. It needs no rights: a cgroup or a PID namespace for the run would need what a
-contributor's shell or a container may not give. A test that starts something with an
-environment of its own making (env -i) hands these variables on.
+contributor's shell or a container may not give. A process started with an environment of a
+test's own making (env -i) escapes it, and so does one that writes over its own (setproctitle): a
+test hands these variables on.
 
     /usr/bin/python3 tests/leftovers.py [--grace SECONDS]
 

@@ -21,10 +21,10 @@ import leftovers  # noqa: E402
 
 @pytest.fixture
 def run(tmp_path):
-    """A run of the check's own: its environment, and start(name, **variables), which starts a
-    daemon (sleep) of that run as if a test had, with 'variables' changed (None removes one), and
-    returns its pid, once it has left its parent. Every daemon a case started is
-    ended after it."""
+    """A run of the check's own: start(seconds, **variables) starts a daemon of that run, a sleep of
+    'seconds', as if a test had, with 'variables' changed (None removes one), and returns its pid
+    once its parent has ended; start.environment is the run's, for the check. Every daemon a case
+    started is ended after it."""
     environment = dict(os.environ, LUNAR_STARTED_IN=str(tmp_path / "build"), LUNAR_STARTED_IN_RUN=uuid.uuid4().hex,
                        LUNAR_STARTED_BY="leftovers")
     environment.pop("LUNAR_STARTED_BY_CASE", None)

@@ -1,6 +1,12 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
+// The roles a screen reader hears. Qt gives a widget the role of its class: a plain frame reads as
+// a frame, which screen readers take for a window of its own; a label holding a link as a label,
+// which can only be focused; a widget of the program's own, as the column bar is, and a plain
+// top-level window as a bare client area, the bar with no value. Here each gets the role its
+// looks and its use call for.
+
 #pragma once
 
 namespace kit {

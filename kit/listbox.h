@@ -1,6 +1,11 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
+// A list that tells its window of every choice the user makes, and of nothing else. QListWidget
+// has no signal for that: itemClicked() comes for the mouse alone, never for a key, and
+// currentRowChanged() also for changes the program makes, and for the first row, which Qt makes
+// current, and draws as chosen, when the list first takes the focus without one.
+
 #pragma once
 
 #include <QListWidget>

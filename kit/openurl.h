@@ -1,6 +1,12 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
+// The hand-off of the web site to the user's browser. Not a Qt quirk: what the program adds is the
+// address itself, always an explicit http:// one made of a host name alone (QUrl("example.org")
+// is a relative path, which a browser launcher gets unchanged). Qt's QDesktopServices hands it on
+// under X11 and Wayland; on Windows it goes to the shell's ShellExecuteA directly (shellopen.h),
+// the call the Windows program's checks look for among its imports and follow under Wine.
+
 #pragma once
 
 #include <QString>

@@ -20,6 +20,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithD
     -DLUNAR_BUILD_TESTS=ON -DLUNAR_WARNINGS_AS_ERRORS="$werror" ${CMAKE_ARGS:-}
 cmake --build "$build"
 
+# Whatever the tests start carries this run's own value, for the suite's last test, which fails on
+# anything of this run left running (tests/leftovers.py).
+LUNAR_STARTED_IN_RUN=$(</proc/sys/kernel/random/uuid)
+export LUNAR_STARTED_IN_RUN
+
 results=$build/test-results.xml
 rm -f "$results"
 status=0

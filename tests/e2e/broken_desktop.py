@@ -31,12 +31,14 @@ import signal
 import subprocess
 import tempfile
 import time
+import uuid
 from typing import NamedTuple, Optional
 
 import pytest
 
 import buses
 import calendar_facts as facts
+import leftovers  # tests/leftovers.py, the suite's leftover check
 from driver import atspi, programs, x11
 from driver.errors import NotFound
 from driver.waiting import wait_until
@@ -129,10 +131,19 @@ def stuck_accessibility_bus(folder, running):
 
 
 def no_session_bus(folder, running):
-    """libdbus tries to launch a bus and loses what it read from the failed attempt."""
+    """No bus at all: libdbus launches one for Qt's first connection where it can (a machine id,
+    and Debian's dbus-x11), else it loses what it read from the failed attempt. The launch runs
+    dbus-launch --autolaunch with the program's environment; it starts a dbus-daemon --fork,
+    which leaves the program's session, and stays in the program's process group itself, to end
+    that bus when the X display ends. Stopping the program's group would end dbus-launch first and
+    leave the bus to init: the two carry a mark in the program's environment, and the case ends
+    them itself."""
     runtime = os.path.join(folder, "runtime")
     os.makedirs(runtime, mode=0o700)
-    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime, **NO_LEAK_CHECK})
+    mark = uuid.uuid4().hex
+    running.callback(lambda: leftovers.end(leftovers.marked(LUNAR_NO_SESSION_BUS=mark), grace=1))
+    return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime, "LUNAR_NO_SESSION_BUS": mark,
+                        **NO_LEAK_CHECK})
 
 
 def no_home_nor_runtime_folder(folder, running):

@@ -81,6 +81,13 @@ def tools(request):
         pytest.skip("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
 
 
+@pytest.fixture(autouse=True)
+def case_name_handed_on(request, monkeypatch):
+    """Whatever the test starts carries its name, which the suite's leftover check
+    (tests/leftovers.py) gives for a process left running."""
+    monkeypatch.setenv("LUNAR_STARTED_BY_CASE", request.node.nodeid)
+
+
 @pytest.fixture(scope="session")
 def display():
     if not os.environ.get("DISPLAY"):

@@ -24,7 +24,7 @@
 # name for it, the options). An unpacked copy is kept beside it, with the key written into it last,
 # so that a later run starts in seconds and an interrupted unpack is never taken for a complete one.
 # A change to a list's packages makes a new key, and the roots of other keys are removed once the
-# new one is complete (not one another run is still in). Two runs at once take turns making it.
+# new one is complete, or once no run is in them any more. Two runs at once take turns making it.
 #
 # The command runs in mount, PID, network and IPC namespaces of its own, on an overlay: the root in
 # the cache is the lower layer, and every write inside its own folders (an installed package, /tmp,
@@ -215,16 +215,17 @@ make_root() {
     printf '%s\n' "$recipe" >"$unpacking/.lunar-root-key"
     mv "$unpacking" "$folder"
     say "unpacked in $((SECONDS - started)) s: $(du -sh "$folder" | cut -f1)"
-    # Roots of other keys are no longer used by this checkout; one that a run is still in (it holds
-    # the root's lock) is left for a later run to remove.
+}
+
+# Roots of other keys are no longer used by this checkout; one that a run is still in (it holds the
+# root's lock) is left, and a later run removes it.
+remove_others() {
     local other
     for other in $(cd "$cache" && ls -d debian13-root-* | sed -n 's/^debian13-root-\([0-9a-f]\{12\}\).*/\1/p' | sort -u); do
         [[ $other != "$key" ]] || continue
         other=$cache/debian13-root-$other
         if (flock -xn 7 && rm -rf "$other" "$other".*) 7>>"$other.lock"; then
             say "removed the root of other package lists: $other"
-        else
-            say "left the root of other package lists, which a run is in: $other"
         fi
     done
 }
@@ -242,6 +243,7 @@ if ! complete; then
     flock -s 8
     complete || { say "the root $folder was removed by another run as it was made: run again"; exit 1; }
 fi
+remove_others
 if [[ $action == prepare ]]; then
     say "Debian 13 root: $folder"
     echo "$folder"

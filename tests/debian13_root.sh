@@ -114,9 +114,21 @@ printf '%s\n' "$recipe" >"$folder/.lunar-root-key"
 mkdir -p "$scratch/linked" "$folder$scratch"
 ln -s /tmp "$folder$scratch/linked"
 
+# A root of other lists, and one of them that a run is in.
+old=$LUNAR_DEBIAN13_CACHE/debian13-root-000000000000 used=$LUNAR_DEBIAN13_CACHE/debian13-root-111111111111
+mkdir -p "$old" "$used" && touch "$old.tar.zst" "$used.tar.zst"
+exec 9>"$used.lock"
+flock -s 9
+
 bash "$script" --check || fail "--check with the root made: exited $?, not 0"
 [[ $(bash "$script" --prepare 2>/dev/null) == "$folder" ]] || fail "--prepare did not name the root made, $folder"
 ok "--check and --prepare find the root made"
+[[ ! -e $old && ! -e $old.tar.zst && -d $used && -f $used.tar.zst ]] ||
+    fail "the root of other lists should be removed, and the one a run is in kept: $(ls "$LUNAR_DEBIAN13_CACHE")"
+exec 9>&-
+bash "$script" --prepare >/dev/null 2>&1
+[[ ! -e $used && ! -e $used.tar.zst ]] || fail "the root of other lists was not removed once no run was in it"
+ok "the roots of other lists are removed, each once no run is in it"
 
 mounts() { grep -c -- "$LUNAR_DEBIAN13_CACHE\|$scratch/work" /proc/self/mountinfo; }
 # A run that starts a process of its own and leaves it running; its number tells it apart here.

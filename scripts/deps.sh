@@ -27,7 +27,7 @@
 #   windows-i686    the same for 32-bit Windows
 #   wine            running the 64-bit Windows program under Wine (packaging/windows/test-wine.sh)
 #   wine32          the same for the 32-bit program, beyond wine: 32-bit Wine from Debian's i386
-#   wine10-root     making the Debian 13 root with Wine 10 (packaging/windows/wine10-root.sh)
+#   debian13-root   making the Debian 13 root of CI and test-uia.sh (scripts/debian13-root.sh)
 #   uia             the UI Automation test, beyond windows-x86_64 (packaging/windows/test-uia.sh)
 #
 # A package may be named with its architecture (wine32:i386). When one is of an architecture dpkg

@@ -133,9 +133,18 @@ ok "the roots of other lists are removed, each once no run is in it"
 mounts() { grep -c -- "$LUNAR_DEBIAN13_CACHE\|$scratch/work" /proc/self/mountinfo; }
 # A run that starts a process of its own and leaves it running; its number tells it apart here.
 sleeper=$((600000 + RANDOM))
-running() { pgrep -f "^sleep $sleeper\$" >/dev/null; }
+running() { grep -sqzx -- "$sleeper" /proc/[0-9]*/cmdline; }
+# Should a case fail with the run's processes left, they are ended all the same: the sleeper, and
+# the command that waits to be stopped.
+leftovers() {
+    local process
+    for process in $(grep -slzx -e "$sleeper" -e "$((sleeper + 1))" /proc/[0-9]*/cmdline | cut -d/ -f3); do
+        kill "$process" 2>/dev/null
+    done
+}
+trap leftovers EXIT
 inside='echo "$PWD $HOME"; env | cut -d= -f1 | sort | tr "\n" " " >env.txt
-touch /usr/written written; sleep '$sleeper' & echo started >started; [[ ${LUNAR_TEST_WAIT:-} ]] && sleep 600; exit 7'
+touch /usr/written written; sleep '$sleeper' & echo started >started; [[ ${LUNAR_TEST_WAIT:-} ]] && sleep '$((sleeper + 1))'; exit 7'
 await() { # FILE: until the run inside has written it
     local i
     for i in $(seq 100); do [[ -f $1 ]] && return 0; sleep 0.1; done

@@ -25,8 +25,10 @@ ok() { echo "ok: $*"; }
 script=$src/scripts/debian13-root.sh
 
 # --- arguments: each wrong use ends with 2 and says what is wrong, before anything is made ------
-mkdir -p "$scratch/work"
+mkdir -p "$scratch/work" "$scratch/other"
 export LUNAR_DEBIAN13_CACHE=$scratch/cache
+# No case may make a real root: the archive is out of reach for them all.
+export LUNAR_DEBIAN_MIRROR=http://127.0.0.1:9/debian
 wrong() { # NAME EXPECTED-WORDS ARGUMENTS...
     local name=$1 words=$2 said status
     shift 2
@@ -46,7 +48,7 @@ wrong "--bind without its folder" "usage:" --bind
 wrong "a folder that is not there" "no folder $scratch/nowhere" --bind "$scratch/nowhere" -- true
 wrong "the machine's whole file system" "not to be bound" --bind / -- true
 wrong "the current folder outside every bound one" "the current folder $scratch/work is not in the root" \
-    --bind "$src" -- true
+    --bind "$scratch/other" -- true
 
 # --- the key: what goes into the root, not how the lists are written -----------------------------
 key_of() { bash "$1/scripts/debian13-root.sh" --key | head -n 1; }

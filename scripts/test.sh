@@ -3,11 +3,12 @@
 # SPDX-License-Identifier: MIT
 
 # Installs what is missing, builds the program and its tests, and runs every test: the offscreen
-# ones and those that drive the program in a real X11 window under Xvfb.
+# ones and those that drive the program in a real X11 window under Xvfb, each on a private X
+# server of its own (scripts/with-display.sh).
 # Extra arguments go to ctest (e.g. scripts/test.sh -R frmmain). The unit tests alone (-L unit)
-# need only what the build needs: they run on Qt's offscreen platform, without the X server.
+# need only what the build needs: they run on Qt's offscreen platform.
 # CTest runs as many tests at once as there are cores (CTEST_PARALLEL_LEVEL, or -j, chooses
-# another number); those that share the X server and its session bus take turns on it.
+# another number).
 # It ends with a line counting the tests that ran, passed, failed and did not run, naming the last
 # with their reasons (scripts/test-results.py). With CI=true a test that did not run fails the run.
 set -euo pipefail
@@ -35,9 +36,7 @@ cmake --build "$build"
 results=$build/test-results.xml
 rm -f "$results"
 status=0
-display=(bash "$root/scripts/with-display.sh")
-((unit)) && display=()
-"${display[@]}" ctest --test-dir "$build" --output-on-failure --timeout 300 --output-junit "$results" \
+ctest --test-dir "$build" --output-on-failure --timeout 300 --output-junit "$results" \
     -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@" || status=$?
 if [[ -f $results ]]; then
     /usr/bin/python3 "$root/scripts/test-results.py" "$results" "${LUNAR_TEST_RUN:-suite}" || status=${status/#0/1}

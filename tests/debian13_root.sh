@@ -91,8 +91,12 @@ if [[ $(id -u) != 0 ]]; then
     echo "SKIP: entering the root needs root (namespaces, mounts); the arguments and the key were checked"
     exit 77
 fi
-said=$(setpriv --reuid 65534 --regid 65534 --clear-groups bash "$script" --check 2>&1)
+# As nobody, from a copy nobody can read wherever the checkout lies.
+open=$(mktemp -d /tmp/debian13-root-test.XXXXXX)
+copy nobody && cp -r "$scratch/nobody/scripts" "$open/" && chmod -R a+rX "$open"
+said=$(cd / && setpriv --reuid 65534 --regid 65534 --clear-groups bash "$open/scripts/debian13-root.sh" --check 2>&1)
 status=$?
+rm -rf "$open"
 ((status == 3)) && [[ $said == *"needs root"* ]] || fail "--check without root exited $status, not 3: $said"
 ok "--check without root: 3, and why ($said)"
 

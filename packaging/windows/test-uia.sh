@@ -16,8 +16,8 @@
 #
 # The reader, tests/windows/uia_reader.cpp, is cross-built here with this machine's MinGW-w64
 # against the UI Automation client headers of Debian 13's mingw-w64-common, taken from the root on
-# Debian 12 (whose headers lack the client interfaces). It starts the program, moves through the days with the
-# keyboard, opens the About dialog with keys and writes down what it finds; then
+# Debian 12 (whose headers lack the client interfaces). It starts the program, moves through the
+# days with the keyboard, opens the About dialog with keys and writes down what it finds; then
 # tests/e2e/windows_uia.py compares that, on this machine, with the tests' expected facts, and names
 # each day or component that differs. The last line says how many days were heard. On Debian 13
 # itself (in the root, say) Wine 10 and the headers are the machine's own, and no root is entered.

@@ -27,6 +27,8 @@ say() { printf '[fresh-machine] %s\n' "$*" >&2; }
 if [[ ${1:-} == --inside ]]; then
     folder=$2
     shift 2
+    # The root a mount of its own, as a machine's is: a namespace made inside then starts from it.
+    mount --bind "$folder" "$folder"
     mount -t proc proc "$folder/proc"
     mount --rbind /sys "$folder/sys"
     mount --rbind /dev "$folder/dev"

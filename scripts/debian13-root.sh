@@ -158,8 +158,8 @@ folder=$cache/$name
 [[ $(id -u) == 0 ]] ||
     unavailable "making and entering the Debian 13 root needs root (mmdebstrap, chroot, mounts); this runs as $(id -un)"
 namespaces=(--mount --pid --net --ipc)
-unshare "${namespaces[@]}" --fork true 2>/dev/null ||
-    unavailable "this kernel or container lets no namespaces be made (unshare ${namespaces[*]} failed)"
+said=$(unshare "${namespaces[@]}" --fork --propagation private true 2>&1) ||
+    unavailable "this kernel or container lets no namespaces be made (unshare ${namespaces[*]}: $said)"
 mkdir -p "$cache/runs" || unavailable "the cache folder $cache cannot be made"
 # The runs' writes go to an overlay whose upper layer is in the cache folder: that must be a file
 # system overlayfs takes as one, in a kernel that has it.

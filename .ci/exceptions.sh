@@ -86,25 +86,40 @@ holds_windows_qt_key() { # ARCH
         { echo "SHA256SUMS in $archives lists no archive for $arch"; return 1; }
 }
 
-reason_windows_uia() {
-    echo "the Windows program's UI Automation, what a Windows screen reader gets, is not read:" \
-        "that needs Wine 10 in a Debian 13 root (packaging/windows/wine10-root.sh), which only root" \
-        "can make and enter (mmdebstrap, chroot and namespaces), from the Debian archive the first time"
-}
-condition_windows_uia() {
-    echo "the check runs without root, or the kernel lets it make no namespaces, or no Wine 10 root" \
-        "is made here and the Debian archive is out of reach"
-}
-holds_windows_uia() {
+# The Debian 13 root (scripts/debian13-root.sh) serves two checks; where it cannot be made or
+# entered, both are left out, each with its own entry.
+debian13_root_unavailable() {
     local said status
-    said=$(bash "$root/packaging/windows/wine10-root.sh" --check 2>&1)
+    said=$(bash "$root/scripts/debian13-root.sh" --check 2>&1)
     status=$?
     ((status == 3)) && return 0
-    ((status == 0)) && echo "the Wine 10 root can be made and entered here" || echo "wine10-root.sh --check failed: $said"
+    ((status == 0)) && echo "the Debian 13 root can be made and entered here" ||
+        echo "scripts/debian13-root.sh --check failed: $said"
     return 1
 }
+condition_debian13_root() {
+    echo "the check runs without root, or the kernel lets it make no namespaces or no overlay over" \
+        "the root's cache folder, or no Debian 13 root is made here and the Debian archive is out of reach"
+}
 
-entries=(wine32 windows_qt_key windows_uia)
+reason_debian13() {
+    echo "the suite is not run on Debian 13: it runs in the Debian 13 root (scripts/debian13-root.sh)," \
+        "which only root can make and enter (mmdebstrap, chroot, namespaces, an overlay), from the" \
+        "Debian archive the first time"
+}
+condition_debian13() { condition_debian13_root; }
+holds_debian13() { debian13_root_unavailable; }
+
+reason_windows_uia() {
+    echo "the Windows program's UI Automation, what a Windows screen reader gets, is not read:" \
+        "that needs Wine 10, from Debian 13, in the Debian 13 root (scripts/debian13-root.sh), which" \
+        "only root can make and enter (mmdebstrap, chroot, namespaces, an overlay), from the Debian" \
+        "archive the first time"
+}
+condition_windows_uia() { condition_debian13_root; }
+holds_windows_uia() { debian13_root_unavailable; }
+
+entries=(wine32 windows_qt_key debian13 windows_uia)
 
 # --- the command -----------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-# Installs the Debian 12 packages that the named purposes need and that are not installed yet.
+# Installs the Debian packages that the named purposes need and that are not installed yet.
 # Each purpose has its list in scripts/packages/<purpose>.txt.
 #
 #   scripts/deps.sh PURPOSE...               installs what is missing (through sudo when not root)
@@ -10,6 +10,8 @@
 #                                            line, and exits 3 if there are any, 0 if there are none
 #   scripts/deps.sh --no-install PURPOSE...  installs nothing: says which packages are missing and
 #   LUNAR_NO_INSTALL=1 scripts/deps.sh ...   exits 0, so that the script that called it goes on
+#   scripts/deps.sh --names SUITE PURPOSE... installs nothing: prints the packages the lists name
+#                                            on the Debian SUITE (trixie, bookworm), one a line
 #
 # LUNAR_NO_INSTALL=1 reaches every script that calls this one (run.sh, test.sh, the packaging
 # scripts), so `LUNAR_NO_INSTALL=1 ./scripts/test.sh` builds and tests with what is there: for
@@ -25,31 +27,44 @@
 #   windows-i686    the same for 32-bit Windows
 #   wine            running the 64-bit Windows program under Wine (packaging/windows/test-wine.sh)
 #   wine32          the same for the 32-bit program, beyond wine: 32-bit Wine from Debian's i386
-#   wine10-root     making the Debian 13 root with Wine 10 (packaging/windows/wine10-root.sh)
+#   debian13-root   making the Debian 13 root of CI and test-uia.sh (scripts/debian13-root.sh)
 #   uia             the UI Automation test, beyond windows-x86_64 (packaging/windows/test-uia.sh)
 #
 # A package may be named with its architecture (wine32:i386). When one is of an architecture dpkg
 # does not install yet, deps.sh adds it (dpkg --add-architecture), says so, and installs from it.
+# A name that one Debian only has is written with its suite, NAME@SUITE: where a package was
+# renamed, the list names both, "libfoo1@bookworm libfoo1t64@trixie". The machine's own suite is
+# VERSION_CODENAME in /etc/os-release.
 #
 # Exits 2 on an unknown purpose or option.
 set -euo pipefail
 lists=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/packages
 
 known() { (cd "$lists" && ls -- *.txt | sed 's/\.txt$//' | tr '\n' ' ' | sed 's/ $//'); }
-usage() { echo "usage: scripts/deps.sh [--check|--no-install] PURPOSE... (PURPOSE: $(known))" >&2; exit "${1:-2}"; }
+usage() {
+    echo "usage: scripts/deps.sh [--check|--no-install|--names SUITE] PURPOSE... (PURPOSE: $(known))" >&2
+    exit "${1:-2}"
+}
 
 check=0
 no_install=0
+names=0
 [[ -n ${LUNAR_NO_INSTALL:-} && ${LUNAR_NO_INSTALL:-} != 0 ]] && no_install=1
+suite=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") || suite=""
 purposes=()
-for argument in "$@"; do
-    case $argument in
+while [[ $# -gt 0 ]]; do
+    case $1 in
         --check) check=1 ;;
         --no-install) no_install=1 ;;
+        --names)
+            [[ $# -ge 2 && $2 =~ ^[a-z]+$ ]] || { echo "deps.sh: --names takes a Debian suite (trixie)" >&2; usage; }
+            names=1 suite=$2
+            shift ;;
         -h|--help) usage 0 ;;
-        -*) echo "deps.sh: unknown option $argument" >&2; usage ;;
-        *) purposes+=("$argument") ;;
+        -*) echo "deps.sh: unknown option $1" >&2; usage ;;
+        *) purposes+=("$1") ;;
     esac
+    shift
 done
 [[ ${#purposes[@]} -gt 0 ]] || usage
 
@@ -62,8 +77,20 @@ for purpose in "${purposes[@]}"; do
     files+=("$lists/$purpose.txt")
 done
 
-# Every package named in the lists, once, in the order of the lists; '#' starts a comment.
-mapfile -t wanted < <(awk '{ sub(/#.*/, ""); for (i = 1; i <= NF; i++) if (!seen[$i]++) print $i }' "${files[@]}")
+# Every package named in the lists for this suite, once, in the order of the lists; '#' starts a
+# comment. Without a suite (not Debian), the names of every suite are kept as they are written.
+mapfile -t wanted < <(awk -v suite="$suite" '{
+    sub(/#.*/, "")
+    for (i = 1; i <= NF; i++) {
+        name = $i
+        if (suite != "" && name ~ /@/) { if (substr(name, index(name, "@") + 1) != suite) continue; sub(/@.*/, "", name) }
+        if (!seen[name]++) print name
+    }
+}' "${files[@]}")
+if [[ $names == 1 ]]; then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 if ! command -v dpkg-query >/dev/null; then
     echo "deps.sh: this is not a Debian system (no dpkg-query), so nothing is checked or installed." >&2

@@ -6,7 +6,8 @@
 # dpkg, dpkg-query and apt-get are small scripts here that keep the machine's architectures and
 # installed packages in files and write down what they were asked. A list that names a package of
 # an architecture dpkg does not install yet gets it added, once, with one line that says so, before
-# the package lists are fetched; nothing else ever adds one.
+# the package lists are fetched; nothing else ever adds one. A name written for one Debian
+# (NAME@SUITE) is that Debian's alone.
 #
 #   bash tests/deps_architectures.sh <source-dir> <build-dir> <scratch-dir>
 #
@@ -25,6 +26,8 @@ mkdir -p "$scratch/scripts/packages" "$scratch/bin"
 cp "$src/scripts/deps.sh" "$scratch/scripts/"
 printf '# 32-bit Wine and a font\nwine32:i386 fonts-wine\n' >"$scratch/scripts/packages/foreign.txt"
 printf 'xvfb libc6\n' >"$scratch/scripts/packages/plain.txt"
+printf '# renamed in Debian 13\ncmake libfoo1@bookworm libfoo1t64@trixie cmake\nhello@nosuchsuite xvfb\n' \
+    >"$scratch/scripts/packages/suites.txt"
 
 cat >"$scratch/bin/dpkg" <<'EOF'
 #!/bin/bash
@@ -110,3 +113,12 @@ run_case "--check names wine32:i386 and changes nothing" "" "" "--check foreign"
     "adding the;dpkg --add-architecture;apt-get"
 run_case "--no-install changes nothing" "" "" "--no-install foreign" 0 "missing, not installed" \
     "adding the;dpkg --add-architecture;apt-get"
+run_case "a name of another Debian is neither asked for nor installed" "" "" "suites" 0 \
+    "install -y -qq --no-install-recommends" "hello;@"
+
+for suite in bookworm trixie; do
+    said=$(bash "$scratch/scripts/deps.sh" --names "$suite" suites 2>&1)
+    expected=$(printf 'cmake\n%s\nxvfb' "$([[ $suite == bookworm ]] && echo libfoo1 || echo libfoo1t64)")
+    [[ $said == "$expected" ]] || { echo "FAIL: --names $suite printed:"; echo "$said"; echo "not:"; echo "$expected"; exit 1; }
+    echo "ok: --names $suite: each package of that Debian once, without its suite"
+done

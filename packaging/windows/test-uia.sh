@@ -4,8 +4,8 @@
 
 # What a Windows screen reader gets of the 64-bit program: its UI Automation, read under Wine 10
 # from a process of its own, as Narrator, NVDA and JAWS read it. Debian 12's Wine 8 cannot do this
-# (it hangs or aborts in UI Automation), so it runs in a Debian 13 root with Wine 10
-# (wine10-root.sh, made once and kept in the Windows cache folder).
+# (it hangs or aborts in UI Automation), so it runs in the Debian 13 root with Wine 10
+# (scripts/debian13-root.sh, made once and kept in its cache folder).
 #
 #   packaging/windows/test-uia.sh [--exe FILE] [--out DIR] [--site HOST]
 #
@@ -14,12 +14,13 @@
 # --out   where the reader, its output and the logs go (default: uia-test beside the program)
 # --site  the web address the program was built with (default: read from build.sh's build tree)
 #
-# The reader, tests/windows/uia_reader.cpp, is cross-built here with Debian 12's MinGW-w64 against
-# the UI Automation client headers of Debian 13's mingw-w64-common, taken from the root (Debian
-# 12's headers lack the client interfaces). It starts the program, moves through the days with the
-# keyboard, opens the About dialog with keys and writes down what it finds; then
+# The reader, tests/windows/uia_reader.cpp, is cross-built here with this machine's MinGW-w64
+# against the UI Automation client headers of Debian 13's mingw-w64-common, taken from the root on
+# Debian 12 (whose headers lack the client interfaces). It starts the program, moves through the
+# days with the keyboard, opens the About dialog with keys and writes down what it finds; then
 # tests/e2e/windows_uia.py compares that, on this machine, with the tests' expected facts, and names
-# each day or component that differs. The last line says how many days were heard.
+# each day or component that differs. The last line says how many days were heard. On Debian 13
+# itself (in the root, say) Wine 10 and the headers are the machine's own, and no root is entered.
 #
 # Exits 0 when everything matched, 1 when something did not, 3 with the reason as the last line
 # when it cannot run here (no root, no namespaces, no Debian archive to make the root from).
@@ -52,23 +53,31 @@ say() { printf '[uia] %s\n' "$*"; }
 bash "$root/scripts/deps.sh" windows-x86_64 uia ||
     { echo "FAIL: could not install the packages of windows-x86_64 and uia (scripts/packages/)"; exit 1; }
 
-# --- the Wine 10 root ----------------------------------------------------------------------------
-if ! why=$(bash "$here/wine10-root.sh" --check 2>&1); then
-    echo "not run here: ${why#\[wine10-root\] }"
-    exit 3
+# --- Wine 10: this machine's own on Debian 13, else the Debian 13 root's ---------------------------
+enter=()
+if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == trixie ]]; then
+    bash "$root/scripts/deps.sh" wine ||
+        { echo "FAIL: could not install the packages of wine (scripts/packages/wine.txt)"; exit 1; }
+    folder=""
+else
+    if ! why=$(bash "$root/scripts/debian13-root.sh" --check 2>&1); then
+        echo "not run here: ${why#\[debian13-root\] }"
+        exit 3
+    fi
+    folder=$(bash "$root/scripts/debian13-root.sh" --prepare)
+    status=$?
+    if ((status == 3)); then
+        echo "not run here: the Debian 13 root could not be made, for the reason above"
+        exit 3
+    fi
+    ((status == 0)) || { echo "FAIL: the Debian 13 root could not be made (scripts/debian13-root.sh)"; exit 1; }
+    enter=(bash "$root/scripts/debian13-root.sh" --bind "$out" --)
 fi
-folder=$(bash "$here/wine10-root.sh" --prepare)
-status=$?
-if ((status == 3)); then
-    echo "not run here: the Wine 10 root could not be made, for the reason above"
-    exit 3
-fi
-((status == 0)) || { echo "FAIL: the Wine 10 root could not be made (packaging/windows/wine10-root.sh)"; exit 1; }
 
 # --- the reader, against the root's UI Automation headers ----------------------------------------
 rm -rf "$out" && mkdir -p "$out/headers"
 cp "$folder"/usr/share/mingw-w64/include/uiautomation*.h "$out/headers/" ||
-    { echo "FAIL: the root's mingw-w64-common has no uiautomation*.h"; exit 1; }
+    { echo "FAIL: Debian 13's mingw-w64-common has no uiautomation*.h (in ${folder:-/})"; exit 1; }
 werror=()
 [[ ${CI:-} == true ]] && werror=(-Werror)
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra "${werror[@]}" -municode -static \
@@ -87,11 +96,10 @@ unpacked=("$out"/program/*/lunar-calendar.exe)
 cp "$here/uia-in-root.sh" "$out/"
 say "reading ${unpacked[0]#"$out/"}, unpacked from $(basename "${archives[0]}"), under Wine 10"
 # However this script ends, the run ends with it: the death signal reaches timeout, which passes it
-# on to wine10-root.sh, which ends every process in the root.
-setpriv --pdeathsig TERM -- timeout 300 \
-    bash "$here/wine10-root.sh" --bind "$out" -- bash /mnt/uia-in-root.sh "${unpacked[0]#"$out/"}"
+# on to debian13-root.sh, which ends every process in the root.
+(cd "$out" && setpriv --pdeathsig TERM -- timeout 300 "${enter[@]}" bash "$out/uia-in-root.sh" "${unpacked[0]#"$out/"}")
 reading=$?
-((reading == 124)) && echo "FAIL: the run in the Wine 10 root did not finish within 5 minutes"
+((reading == 124)) && echo "FAIL: the run under Wine 10 did not finish within 5 minutes"
 
 # --- what it found, against the expected facts ----------------------------------------------------
 LUNAR_UIA_OUTPUT=$out/uia.txt LUNAR_SITE=$site PYTHONDONTWRITEBYTECODE=1 \

@@ -343,6 +343,9 @@ epoch=0
 [[ ! -f $srcdir/debian/changelog ]] || epoch=$(dpkg-parsechangelog -l "$srcdir/debian/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH=$epoch TZ=UTC LC_ALL=C.UTF-8
 unset LANGUAGE
+# Qt's bill of materials takes its version from a git repository around its source, where there is
+# one (the project's own, when the cache lies inside a checkout): only the source's own is Qt's.
+export GIT_CEILING_DIRECTORIES=$(dirname "$srcdir")
 umask 022
 rm -rf "$prefix" "$builddir" "$prefix.staging"
 mkdir -p "$prefix" "$builddir"

@@ -7,12 +7,15 @@
 # any machine with the same Debian packages, in any folder.
 #
 #   packaging/windows/prepare-qt.sh [--arch x86_64|i686]... [--out DIR] [--cache DIR]
+#   packaging/windows/prepare-qt.sh --pack NAME --cache DIR [--out DIR]
 #
 # --arch   the architecture to prepare (more than once for more; default: both)
 # --out    where the archives go (default: prepared-qt in the project)
 # --cache  the cache folder to build in (default: DIR/cache, made afresh for the run); a complete
 #          Qt of the right key that was built there is packed as it is, one unpacked there from a
 #          prepared archive is not (that would only copy the archive)
+# --pack   only packs the complete Qt DIR/NAME (qt-<version>-<arch>-<key>), built or not, and
+#          prints its SHA-256 and name: the packing alone, for its test
 #
 # Each Qt is built by build-qt.sh from Debian's qt6-base source, never seeded from an archive, and
 # packed as qt-<version>-<arch>-<key>.tar.xz, the cache folder of that name: its members in the
@@ -27,13 +30,14 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-arches=() out=$root/prepared-qt cache=""
-usage() { echo "usage: $0 [--arch x86_64|i686]... [--out DIR] [--cache DIR]" >&2; exit 2; }
+arches=() out=$root/prepared-qt cache="" pack_only=""
+usage() { echo "usage: $0 [--arch x86_64|i686]... [--out DIR] [--cache DIR] | $0 --pack NAME --cache DIR [--out DIR]" >&2; exit 2; }
 while [[ $# -gt 0 ]]; do
     case $1 in
         --arch) [[ $# -ge 2 ]] || usage; arches+=("$2"); shift 2 ;;
         --out) [[ $# -ge 2 ]] || usage; out=$2; shift 2 ;;
         --cache) [[ $# -ge 2 ]] || usage; cache=$2; shift 2 ;;
+        --pack) [[ $# -ge 2 ]] || usage; pack_only=$2; shift 2 ;;
         *) usage ;;
     esac
 done
@@ -58,6 +62,13 @@ pack() {
         -C "$cache" "$name" | xz -6 -T1 --check=crc64 >"$out/$name.tar.xz.partial"
     mv "$out/$name.tar.xz.partial" "$out/$name.tar.xz"
 }
+
+if [[ -n $pack_only ]]; then
+    [[ -n $cache && -f $cache/$pack_only/.lunar-qt-complete ]] || { say "no complete Qt $cache/$pack_only"; exit 1; }
+    pack "$pack_only" || exit 1
+    echo "$(sha256sum <"$out/$pack_only.tar.xz" | cut -d' ' -f1)  $pack_only.tar.xz"
+    exit 0
+fi
 
 failures=0
 for arch in "${arches[@]}"; do

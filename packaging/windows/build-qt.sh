@@ -182,15 +182,21 @@ download_source() {
     rm -rf "$debian_dir" && mv "$debian_dir.partial" "$debian_dir"
 }
 
-# Unpacks the source package into $srcdir, which only a build of Qt needs.
+# Unpacks the source package into $srcdir, which only a build of Qt needs; two builds at once (one
+# for each architecture) take turns, and the second finds it unpacked.
 unpack_source() {
     [[ ! -f "$srcdir/.lunar-source-complete" ]] || return 0
+    local unpack_fd
+    exec {unpack_fd}>"$cache/.unpack-source.lock"
+    flock "$unpack_fd"
+    [[ ! -f "$srcdir/.lunar-source-complete" ]] || { flock --unlock "$unpack_fd"; return 0; }
     mkdir -p "$srcroot"
     rm -rf "$srcdir.partial"
     # dpkg-source checks the tarballs against the .dsc's checksums.
     dpkg-source --no-copy -x "$(ls "$debian_dir"/qt6-base_*.dsc)" "$srcdir.partial" >&2
     rm -rf "$srcdir" && mv "$srcdir.partial" "$srcdir"
     touch "$srcdir/.lunar-source-complete"
+    flock --unlock "$unpack_fd"
 }
 
 # What the key says of the sources: the .dsc (it names every tarball with its checksums), or a

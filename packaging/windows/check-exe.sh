@@ -8,6 +8,8 @@
 #     (16 to 256 pixels) and, as RT_MANIFEST id 1, the manifest the build generated, byte for byte;
 #   - it imports ShellExecuteA from SHELL32.dll (the web address goes to the browser through it);
 #   - every DLL it imports comes with Windows itself (no MinGW run-time, no Qt DLLs);
+#   - Qt's plugins that a static program must carry are linked in: the Windows platform plugin,
+#     the style plugin (the Windows 11 and Windows Vista styles) and the ICO image plugin;
 #   - Qt's Russian translation (qtbase_ru.qm) is inside, byte for byte.
 # With --archive, also the archive that goes out with it:
 #   - it holds this very .exe, byte for byte, with the program's licence, the third-party notices
@@ -68,6 +70,10 @@ system_dlls=(advapi32 authz bcrypt comctl32 comdlg32 crypt32 d2d1 d3d9 d3d11 d3d
     dwmapi dwrite dxgi gdi32 gdiplus imm32 iphlpapi kernel32 mpr msvcrt netapi32 ntdll ole32
     oleaut32 secur32 setupapi shcore shell32 shlwapi user32 userenv uxtheme version winmm
     winspool.drv ws2_32 wtsapi32)
+# Qt's static plugins the program cannot do without, by the class name each carries in its
+# metadata: a static Qt 6.8 from Debian links none unless asked (build.sh asks), and without the
+# platform plugin the program cannot start.
+qt_plugins=(QWindowsIntegrationPlugin QModernWindowsStylePlugin QICOPlugin)
 is_system_dll() { # NAME.dll in lower case
     local name=${1%.dll} known
     [[ $name == api-ms-win-* ]] && return 0
@@ -113,11 +119,12 @@ else
         fail "subsystem $subsystem, not 00000002 (Windows GUI): a console window would open with it"
     fi
 
-    # "DLL function" for every imported function, DLL names in lower case.
+    # "DLL function" for every imported function, DLL names in lower case. binutils 2.40 writes
+    # "vma hint name", 2.44 (Debian 13) "vma ordinal hint name" with the ordinal <none>.
     imports=$(awk '
         /^[^ \t]/ { dll = "" }
         /^[ \t]*DLL Name:/ { dll = tolower($3); print dll " -"; next }
-        dll != "" && /^[ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[^ \t]+$/ { print dll " " $3 }
+        dll != "" && /^[ \t]+[0-9a-f]+[ \t]+([0-9]+|<none>[ \t]+[0-9a-f]+)[ \t]+[^ \t]+$/ { print dll " " $NF }
     ' <<<"$headers")
     if grep -qx 'shell32.dll ShellExecuteA' <<<"$imports"; then
         ok "imports ShellExecuteA from SHELL32.dll"
@@ -137,6 +144,16 @@ else
     else
         fail "imports DLLs that do not come with Windows: ${foreign[*]}"
     fi
+fi
+
+missing_plugins=()
+for plugin in "${qt_plugins[@]}"; do
+    LC_ALL=C grep -qaF -- "$plugin" "$exe" || missing_plugins+=("$plugin")
+done
+if ((${#missing_plugins[@]} == 0)); then
+    ok "Qt's plugins linked in: ${qt_plugins[*]}"
+else
+    fail "Qt's plugins are not linked in: ${missing_plugins[*]} (a static Qt 6.8 from Debian links none by itself)"
 fi
 
 # "WIDTHxHEIGHT BITS" for every image of an .ico, smallest first.

@@ -11,7 +11,15 @@
 enum class HelloAnswer {
     Refused, // no connection (an address of no bus, a bus that refuses), or it ended unanswered
     Answered,
-    Silent, // connected, and no answer by the deadline
+    Silent, // connected (or, asked apart, still connecting), and no answer by the deadline
 };
 
 HelloAnswer askHello(const char *address, std::chrono::steady_clock::time_point deadline);
+
+// The same question asked in a child process of its own, which is ended, and reaped, when it has
+// not told its answer a moment after 'deadline': nothing of what libdbus waits in without a limit
+// (a connect() to a bus whose queue of connections is full, a host name being looked up) is left
+// in the calling process, nor outlives the call. The child is a fork, which goes on in libdbus:
+// call this only while the calling process has a single thread. Refused where no child can be
+// started.
+HelloAnswer askHelloApart(const char *address, std::chrono::steady_clock::time_point deadline);

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 // SPDX-License-Identifier: MIT
 
+#include "app/display.h"
 #include "app/sessionbus.h"
 #include "app/startup.h"
 #include "forms/frm_main.h"
@@ -9,27 +10,14 @@
 #include <QApplication>
 
 #include <cstdio>
-
-namespace {
-
-bool displayAvailable()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
-
-} // namespace
+#include <cstdlib>
+#include <string>
 
 int main(int argc, char *argv[])
 {
-    if (!displayAvailable()) {
-        std::fprintf(stderr,
-                     "lunar-calendar: no graphical display is available (neither DISPLAY nor "
-                     "WAYLAND_DISPLAY is set); start it from a desktop session.\n");
+    // Qt would end the program with an abort, and the advice to reinstall it.
+    if (const std::string missing = missingDisplay(); !missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
         return EXIT_FAILURE;
     }
 

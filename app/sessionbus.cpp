@@ -21,13 +21,7 @@
 #include <dbus/dbus.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <utility>
 
 namespace {
 
@@ -42,8 +36,6 @@ using Clock = std::chrono::steady_clock;
 // frozen. A slow one is waited for, since without the bus no screen reader reaches the calendar;
 // a frozen one costs the start that second.
 constexpr auto AnswerLimit = 1000ms;
-// What the asking thread needs beyond the limit to close its connection and report.
-constexpr auto ReportGrace = 50ms;
 
 // The bus that libdbus and GLib would connect to: the address in the environment, or else the
 // socket in the user's runtime folder. Empty when there is neither, or when the address says to
@@ -68,38 +60,16 @@ QByteArray sessionBusAddress()
 
 void avoidFrozenSessionBus()
 {
-    QByteArray address = sessionBusAddress();
+    const QByteArray address = sessionBusAddress();
     if (address.isEmpty())
         return;
-    // The limit runs from here, the connection itself included. The question goes on a thread of
-    // its own, so that what libdbus does without a time-out (a connect() to a bus whose queue is
-    // full, a host name being looked up) cannot hold the start beyond it. A thread still asking
-    // then is left to itself, and owns its share of the answer.
-    const auto deadline = Clock::now() + AnswerLimit;
-    struct Answer
-    {
-        std::mutex mutex;
-        std::condition_variable given;
-        std::optional<bool> silent;
-    };
-    auto answer = std::make_shared<Answer>();
-    std::thread asking([answer, deadline, address = std::move(address)] {
-        // A bus that refuses the connection, or an address of no bus, fails at once in Qt too
-        // and is left alone.
-        const bool silent = askHello(address.constData(), deadline) == HelloAnswer::Silent;
-        const std::lock_guard lock(answer->mutex);
-        answer->silent = silent;
-        answer->given.notify_one();
-    });
-    std::unique_lock lock(answer->mutex);
-    const bool answered =
-        answer->given.wait_until(lock, deadline + ReportGrace, [&] { return answer->silent.has_value(); });
-    const bool silent = !answered || *answer->silent;
-    lock.unlock();
-    if (answered)
-        asking.join();
-    else
-        asking.detach();
+    // The limit runs from here, the connection itself included. The question is asked apart, in a
+    // child process, so that what libdbus does without a time-out (a connect() to a bus whose queue
+    // is full, a host name being looked up) can hold the start no longer than that, and nothing of
+    // it is left to run beside the program, which changes its environment next and starts threads.
+    // A bus that refuses the connection, or an address of no bus, fails at once in Qt too and is
+    // left alone.
+    const bool silent = askHelloApart(address.constData(), Clock::now() + AnswerLimit) == HelloAnswer::Silent;
     if (!silent)
         return;
     // An address of a kind that no library knows: libdbus (Qt's, and at-spi's inside GTK) and GLib's

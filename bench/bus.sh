@@ -77,7 +77,7 @@ echo "Machine: ${cpu:-unknown CPU}, $cores cores; Debian $(cat /etc/debian_versi
     "dbus-daemon $(dpkg-query -W -f='${Version}' dbus-daemon 2>/dev/null || echo unknown);" \
     "stress-ng $(dpkg-query -W -f='${Version}' stress-ng 2>/dev/null || echo unknown);" \
     "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)."
-echo "Hello answered, ms from opening the connection; single clients: $singles; bursts: $rounds of 100," \
+echo "Hello answered, ms from starting the asking child; single clients: $singles; bursts: $rounds of 100," \
     "$(((rounds + 1) / 2)) of 300."
 echo
 echo "| load | clients at once | samples | median | p90 | p99 | max | unanswered |"

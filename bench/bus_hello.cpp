@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // How long a message bus takes to let a new client in and answer its Hello, asked the way the
-// calendar asks before it starts, with the calendar's own code (app/bushello.cpp). The time runs
-// from just before the connection is opened to the answer, as the calendar's limit does.
+// calendar asks before it starts, with the calendar's own code (app/bushello.cpp): in a child
+// process of the client's own. The time runs from just before the child is started to its answer,
+// as the calendar's limit does.
 //
 // Each round starts CLIENTS processes that wait on a pipe, then lets them all go at once: a burst
 // of new connections, as when a desktop logs in and its programs start together. One line of
@@ -37,12 +38,12 @@ constexpr auto GiveUp = std::chrono::seconds(30);
     std::exit(2);
 }
 
-// Milliseconds from opening the connection to Hello's answer (and the connection closed again);
-// negative when none came.
+// Milliseconds from starting the asking child to Hello's answer (the connection closed again, the
+// child ended); negative when none came.
 double helloTime(const char *address)
 {
     const auto start = Clock::now();
-    if (askHello(address, start + GiveUp) != HelloAnswer::Answered)
+    if (askHelloApart(address, start + GiveUp) != HelloAnswer::Answered)
         return -1;
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }

@@ -85,7 +85,15 @@ int Splitter::columnWidth() const
 
 int Splitter::widestColumn() const
 {
-    return ruledWidth(available(), available());
+    return std::max(ruledWidth(available(), available()), columnWidth());
+}
+
+int Splitter::designedColumnWidth() const
+{
+    const QWidget *column = resizedColumn();
+    if (!column)
+        return 0;
+    return column->minimumWidth() == m_givenWidth ? m_designedWidth : column->minimumWidth();
 }
 
 void Splitter::setColumnWidth(int requested)
@@ -103,6 +111,8 @@ void Splitter::resizeColumn(int width)
     QWidget *column = resizedColumn();
     if (!column || width == column->width())
         return;
+    m_designedWidth = designedColumnWidth();
+    m_givenWidth = width;
     column->setFixedWidth(width);
     // Lay out now, so the columns follow the mouse or the key at once.
     parentWidget()->layout()->activate();
@@ -226,6 +236,32 @@ void Splitter::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
+}
+
+QSize SplitterLayout::minimumSize() const
+{
+    QSize size = QHBoxLayout::minimumSize();
+    if (const Splitter *bar = splitter()) {
+        if (const QWidget *column = bar->resizedColumn())
+            size.rwidth() -= std::max(0, column->minimumWidth() - bar->designedColumnWidth());
+    }
+    return size;
+}
+
+void SplitterLayout::setGeometry(const QRect &rect)
+{
+    QRect row = rect;
+    row.setWidth(std::max(rect.width(), QHBoxLayout::minimumSize().width()));
+    QHBoxLayout::setGeometry(row);
+}
+
+const Splitter *SplitterLayout::splitter() const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (const auto *bar = qobject_cast<const Splitter *>(itemAt(i)->widget()))
+            return bar;
+    }
+    return nullptr;
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,9 @@ namespace kit {
 // Enter (and Tab, and F8 again) keeps the new place, Escape puts the bar back where it was at F8,
 // and each gives the focus back to the control that had it. The bar takes no focus otherwise:
 // neither Tab nor a click stops on it.
+//
+// In its parent's SplitterLayout, the column keeps the width the bar gave it when the window is
+// resized, however narrow the window is made.
 class Splitter : public QWidget
 {
     Q_OBJECT
@@ -51,10 +55,15 @@ public:
 
     QWidget *resizedColumn() const;
 
-    // The resized column's width, and the narrowest and widest the rule lets it have now.
+    // The resized column's width, and the narrowest and widest the rule lets it have now (or
+    // keep, in a window narrowed since it was given its width).
     int columnWidth() const;
     static int narrowestColumn() { return CollapsedWidth; }
     int widestColumn() const;
+
+    // The resized column's width as its layout file and the desktop's text make it: the width it
+    // is fixed at now, unless the bar fixed that, in which case the width it had before.
+    int designedColumnWidth() const;
 
     // Moves the bar towards a column 'requested' pixels wide (movedWidth), as assistive
     // technology asks.
@@ -82,12 +91,36 @@ private:
     int available() const;
     void resizeColumn(int width);
 
+    // The width the bar last fixed the column at, and the one it had before.
+    int m_givenWidth = -1;
+    int m_designedWidth = 0;
     bool m_dragging = false;
     int m_pressX = 0;
     int m_pressWidth = 0;
     // Where the focus was, and the column's width, when F8 brought the focus to the bar.
     QPointer<QWidget> m_focusBefore;
     std::optional<int> m_widthBefore;
+};
+
+// The layout of a Splitter's parent: the columns in a row, the bar between them. A QHBoxLayout
+// makes the widths it cannot change the window's minimum width, and squeezes them in a window
+// narrower still; so a column widened with the bar would keep the window from narrowing. Here the
+// window's minimum counts the bar's column at its designed width at most, the column keeps its
+// width whatever the window's, the columns after the bar give up theirs down to their minimums,
+// and where the window is narrower than the row is then, the row goes on past the window's edge,
+// which cuts it off.
+class SplitterLayout : public QHBoxLayout
+{
+    Q_OBJECT
+
+public:
+    using QHBoxLayout::QHBoxLayout;
+
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    const Splitter *splitter() const;
 };
 
 } // namespace kit

@@ -30,6 +30,14 @@ endif()
 # beside them; the program installs none and finds Qt where the system keeps it.
 set_target_properties(lunar-calendar PROPERTIES INSTALL_RPATH "")
 
+# Stripped as Debian strips its programs (dh_strip): strip alone keeps the compilers' notes in
+# .comment, which lintian reports (binary-has-unneeded-section).
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:lunar-calendar>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+
 # The values the templates below take from the build.
 get_target_property(LUNAR_EXECUTABLE lunar-calendar OUTPUT_NAME)
 if(NOT LUNAR_EXECUTABLE)

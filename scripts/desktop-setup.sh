@@ -17,8 +17,8 @@
 #   FONT      the desktop's font: its family and size in points
 #   SCHEME    the colour scheme: light (no theme), Adwaita or Adwaita-dark
 #   SCALE     the scale of the screen (QT_SCALE_FACTOR)
-#   TEXT      the desktop's text in pixels at 96 dots an inch, whose row of tests/calendarfacts.h's
-#             table of desktop text sizes gives the character heights the windows' texts take
+#   TEXT      the desktop's text in pixels at 96 dots an inch, whose row of the table of desktop
+#             text sizes in tests/calendar_facts.json gives the character heights the windows' texts take
 #   DESIGNED  yes where every text fits the About dialog's designed 336 x 240, which it then keeps
 #   (and what the set-up stands for)
 #

@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import driver  # noqa: E402
+from driver import programs, x11  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--day", type=int, default=5)
@@ -27,8 +27,8 @@ parser.add_argument("--about", action="store_true")
 parser.add_argument("output")
 options = parser.parse_args()
 
-layout = driver.layout()
-with driver.Program() as program:
+layout = programs.layout()
+with programs.Program() as program:
     main = program.main_window()
     main.placed()
     main.click(layout[f"FrmMain.ListBoxLeft[{options.day}]"])
@@ -40,8 +40,8 @@ with driver.Program() as program:
         left, top = min(area.x, dialog.x), min(area.y, dialog.y)
         right = max(area.x + area.width, dialog.x + dialog.width)
         bottom = max(area.y + area.height, dialog.y + dialog.height)
-        area = driver.Rect(left, top, right - left, bottom - top)
-    driver.screenshot(options.output, driver.on_screen(area))
+        area = x11.Rect(left, top, right - left, bottom - top)
+    x11.screenshot(options.output, x11.on_screen(area))
 # Small files: the pictures are for the README.
 subprocess.run(["convert", options.output, "+dither", "-colors", "64", "-strip", "-define", "png:compression-level=9",
                 options.output],

@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 
 # Builds the Debian package with packaging/build-deb.sh into a scratch folder, has lintian judge it
-# (any error or warning fails; informational tags are shown), then unpacks it and checks the control
-# fields, the owners of its files, the hardened and stripped program, the changelog and every
-# installed file (the same checks as desktop_install.sh, under /usr).
+# (any error or warning fails; informational tags are shown), then checks the control fields, that
+# apt can install it on this system (simulated: nothing changes), and, unpacked, the owners of its
+# files, the hardened and stripped program, the changelog and every installed file (the same checks
+# as desktop_install.sh, under /usr).
 #
 #   bash tests/package_deb.sh SOURCE_DIR BUILD_DIR SCRATCH_DIR APPLICATION_ID SITE_ADDRESS VERSION
 #
@@ -19,7 +20,7 @@ if (($# != 6)); then
 fi
 src=$1 scratch=$3 id=$4 site=$5 version=$6
 source "$src/tests/desktop_checks.sh"
-require dpkg-deb dpkg dpkg-shlibdeps dpkg-dev dpkg-parsechangelog dpkg-dev lintian lintian \
+require dpkg-deb dpkg dpkg-query dpkg dpkg-shlibdeps dpkg-dev dpkg-parsechangelog dpkg-dev lintian lintian apt-get apt \
     readelf binutils desktop-file-validate desktop-file-utils appstreamcli appstream man man-db
 
 mkdir -p -- "$scratch"
@@ -51,10 +52,27 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == utils || $(field Section) == misc ]] || fail "Section is '$(field Section)'"
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer '$(field Maintainer)' has no address"
 [[ $(field Homepage) == "http://$site" ]] || fail "Homepage is '$(field Homepage)', not http://$site"
-# Computed from the program by dpkg-shlibdeps, so they carry versions.
+# Computed from the program by dpkg-shlibdeps, so they carry versions, and named as this Debian
+# names the libraries' packages: Debian 13's libqt6core6t64 (the 64-bit time rename) provides
+# libqt6core6. So a library is found by what the packages of Depends are or provide, as dpkg
+# records them here (dpkg-shlibdeps needed them installed).
 depends=$(field Depends)
+# names_of PACKAGE: the package's own name and every name it provides.
+names_of() {
+    echo "${1%%:*}"
+    dpkg-query -W -f='${Provides}\n' "${1%%:*}" 2>/dev/null | tr ',' '\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g'
+}
+# versioned_names_of DEPENDS: each name that a versioned alternative of the field is or provides.
+versioned_names_of() {
+    local alternative versioned='^([^ (]+) *\(>= [^)]+\)$'
+    tr ',|' '\n\n' <<<"$1" | sed 's/^[[:space:]]*//' | while read -r alternative; do
+        if [[ $alternative =~ $versioned ]]; then names_of "${BASH_REMATCH[1]}"; fi
+    done
+}
+provided=$(versioned_names_of "$depends")
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
-    [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks a versioned $library: $depends"
+    grep -qxF "$library" <<<"$provided" ||
+        fail "Depends names no package that is or provides $library, with a version: $depends"
 done
 # Qt's Russian translation is built into the program: nothing to install beside it.
 [[ $depends != *qt6-translations* ]] || fail "Depends names Qt's translations, which the program carries itself: $depends"
@@ -64,14 +82,23 @@ description=$(field Description)
 bad_entries=$(dpkg-deb -c "$deb" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { print }')
 [[ -z $bad_entries ]] || fail "entries not owned by root or outside /usr:"$'\n'"$bad_entries"
 
+echo "== apt-get install --simulate $(basename "$deb")"
+# apt resolves the package's dependencies against this system's packages and archive as it would to
+# install it, and changes nothing; it fails when one cannot be met.
+if ! apt_output=$(apt-get install --simulate --quiet "$deb" 2>&1); then
+    tail -n 20 <<<"$apt_output" | sed 's/^/    | /'
+    fail "apt cannot install $(basename "$deb") on this system (apt-get install --simulate)"
+fi
+
 echo "== unpacked files"
 dpkg-deb -x "$deb" "$scratch/unpacked" || { echo "FAIL: dpkg-deb -x failed"; exit 1; }
 check_layout "$scratch/unpacked" /usr "$id" "$site" "$version" "$src"
 
 program=$scratch/unpacked/usr/bin/lunar-calendar
 if [[ -f $program ]]; then
-    sections=$(readelf -SW "$program")
-    ! grep -qE '\] \.(symtab|debug_[a-z]+) ' <<<"$sections" || fail "the program is not stripped"
+    # What dh_strip leaves out of a program: its symbols, its debug information, the compilers' notes.
+    unstripped=$(readelf -SW "$program" | grep -oE '\] \.(symtab|comment|debug_[a-z]+) ' | cut -d' ' -f2 | paste -sd ' ')
+    [[ -z $unstripped ]] || fail "the program is not stripped as Debian strips programs: it has $unstripped"
     [[ $(readelf -hW "$program" | awk '/Type:/ { print $2 }') == DYN ]] || fail "the program is not position independent"
     readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
     dynamic=$(readelf -dW "$program")

@@ -3,8 +3,8 @@
 
 // The calendar itself: the advice the window shows for each day of March 2011, byte for byte, and
 // what a screen reader says of each day: its full date and its advice. The expected texts are
-// calendarfacts.h's, written out apart from the program's own table, so that a changed letter or
-// two days' texts swapped fail the day.
+// calendar_facts.json's (through calendarfacts.h), written out apart from the program's own table,
+// so that a changed letter or two days' texts swapped fail the day.
 
 #include "lunartest.h"
 

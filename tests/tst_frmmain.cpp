@@ -14,6 +14,10 @@
 using lunartest::component;
 using namespace Qt::StringLiterals;
 
+// A move of the splitter bar, as one of the tests' rows makes it.
+using BarMove = void (*)();
+Q_DECLARE_METATYPE(BarMove)
+
 class TestFrmMain : public QObject
 {
     Q_OBJECT
@@ -60,7 +64,7 @@ private:
 
     // A drag of the splitter bar by 'dx' pixels; returns the day column's width while the button
     // is still held, to show that the column follows the mouse before the release.
-    int dragSplitter(int dx, Qt::MouseButton button = Qt::LeftButton)
+    static int dragSplitter(int dx, Qt::MouseButton button = Qt::LeftButton)
     {
         auto *bar = component<kit::Splitter>(FrmMain, "Splitter1");
         const QPoint start(2, bar->height() / 2);
@@ -575,6 +579,77 @@ private Q_SLOTS:
         QCOMPARE(widget("Panel1")->width(), dayColumn);
         QCOMPARE(widget("Panel1")->height(), 500);
         QCOMPARE(widget("Panel2")->height(), 500);
+    }
+
+    void narrowingAfterTheDayColumnWidened_data()
+    {
+        QTest::addColumn<BarMove>("widen");
+        QTest::newRow("F8, End, Enter") << BarMove([] { press(keys({Qt::Key_F8, Qt::Key_End, Qt::Key_Return})); });
+        QTest::newRow("a drag") << BarMove([] { dragSplitter(1000); });
+        QTest::newRow("assistive technology") << BarMove(
+            [] { QAccessible::queryAccessibleInterface(splitter())->valueInterface()->setCurrentValue(5000); });
+    }
+
+    // The window narrows as at the start, whatever the day column's width: the description column
+    // gives up its width, to nothing, and in a window narrower still the day column keeps its width,
+    // cut off by the window's edge; widened again, the description column has its width back.
+    void narrowingAfterTheDayColumnWidened()
+    {
+        QFETCH(BarMove, widen);
+        const QSize atTheStart = FrmMain->minimumSize();
+        const int height = FrmMain->height();
+        list()->setFocus(Qt::TabFocusReason);
+        widen();
+        const int widest = lunartest::CalendarSize.width() - 5 - 30;
+        QCOMPARE(widget("Panel1")->width(), widest);
+        QCOMPARE(FrmMain->minimumSize(), atTheStart);
+        // Where the columns lie, and how much of each is in view.
+        const auto columns = [&](int width) {
+            QString seen = u"window %1:"_s.arg(width);
+            for (const char *name : {"Panel1", "Panel2"}) {
+                const QRect place = widget(name)->geometry();
+                seen += u" %1 at %2, %3x%4, %5 in view;"_s.arg(QLatin1StringView(name))
+                            .arg(place.x())
+                            .arg(place.width())
+                            .arg(place.height())
+                            .arg(place.intersected(FrmMain->rect()).width());
+            }
+            return seen;
+        };
+        QStringList seen, wanted;
+        for (const int width : {widest + 5 + 4, 400, atTheStart.width(), lunartest::CalendarSize.width()}) {
+            FrmMain->resize(width, height);
+            QTRY_COMPARE(FrmMain->width(), width);
+            seen << columns(width);
+            wanted << u"window %1: Panel1 at 0, %2x%3, %4 in view; Panel2 at %5, %6x%3, %7 in view;"_s.arg(width)
+                          .arg(widest)
+                          .arg(height)
+                          .arg(std::min(widest, width))
+                          .arg(widest + 5)
+                          .arg(std::max(1, width - widest - 5))
+                          .arg(std::max(0, width - widest - 5));
+        }
+        QCOMPARE(seen, wanted);
+    }
+
+    // In a window narrowed past the day column, the bar's rule holds as before: a key that moves it
+    // leaves the description column 30 pixels, and assistive technology is told the column's width
+    // with a widest width it does not pass.
+    void barRuleInAWindowNarrowedPastTheDayColumn()
+    {
+        list()->setFocus(Qt::TabFocusReason);
+        press(keys({Qt::Key_F8, Qt::Key_End, Qt::Key_Return}));
+        FrmMain->resize(400, FrmMain->height());
+        QTRY_COMPARE(FrmMain->width(), 400);
+        QAccessibleValueInterface *value = QAccessible::queryAccessibleInterface(splitter())->valueInterface();
+        QCOMPARE(value->currentValue().toInt(), 681);
+        QCOMPARE(value->maximumValue().toInt(), 681);
+        press(keys({Qt::Key_F8, Qt::Key_Right}));
+        QCOMPARE(widget("Panel1")->width(), 681);
+        press(keys({Qt::Key_Left, Qt::Key_Return}));
+        QCOMPARE(widget("Panel1")->width(), 400 - 5 - 30);
+        QCOMPARE(widget("Panel2")->geometry(), QRect(400 - 30, 0, 30, FrmMain->height()));
+        QCOMPARE(value->maximumValue().toInt(), 400 - 5 - 30);
     }
 };
 

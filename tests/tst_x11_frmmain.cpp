@@ -169,6 +169,39 @@ private Q_SLOTS:
         // In the narrow column the same text takes more lines.
         QTRY_VERIFY2(inkHeight() > wide, qPrintable(QStringLiteral("%1 vs %2").arg(inkHeight()).arg(wide)));
     }
+
+    // With the day column at its widest, the window manager still narrows the window as at the
+    // start: at 400 pixels its right edge cuts off the day list, and widened again the description
+    // column shows beside the column, which kept its width.
+    void narrowsPastAWidenedDayColumn()
+    {
+        QTRY_VERIFY(QApplication::focusWidget());
+        for (const Qt::Key key : {Qt::Key_F8, Qt::Key_End, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        const int widest = lunartest::CalendarSize.width() - 5 - 30;
+        QCOMPARE(widget("Panel1")->width(), widest);
+        const int height = FrmMain->height();
+        // Whether the screen shows, in the last ten pixels of the window's width, what 'column'
+        // draws there.
+        const auto edgeShows = [&](const char *column) {
+            QWidget *shown = widget(column);
+            const QRect strip(FrmMain->width() - 10, 60, 10, height - 120);
+            const QImage own = shown->grab(strip.translated(-shown->pos())).toImage();
+            return onScreen(FrmMain).copy(strip).convertToFormat(QImage::Format_RGB32)
+                == own.convertToFormat(QImage::Format_RGB32);
+        };
+
+        FrmMain->resize(400, height);
+        QTRY_COMPARE(FrmMain->size(), QSize(400, height));
+        QCOMPARE(widget("Panel1")->width(), widest);
+        QTRY_VERIFY(edgeShows("Panel1"));
+
+        FrmMain->resize(lunartest::CalendarSize.width(), height);
+        QTRY_COMPARE(FrmMain->size(), QSize(lunartest::CalendarSize.width(), height));
+        QCOMPARE(widget("Panel1")->width(), widest);
+        QCOMPARE(widget("Panel2")->width(), 30);
+        QTRY_VERIFY(edgeShows("Panel2"));
+    }
 };
 
 LUNAR_TEST_MAIN(TestX11FrmMain)

@@ -10,7 +10,8 @@
 #
 # <manifest> is the application manifest the build generates.
 #
-# Exits 1 if a case went wrong, 77 (skipped) when the MinGW compiler or icoutils are missing.
+# Exits 1 if a case went wrong, 77 (skipped) when the MinGW compiler, icoutils (for a fixture's
+# icon) or Python's pefile (which the check reads the file with) is missing.
 set -uo pipefail
 
 (($# == 3)) || { echo "usage: $0 <source-dir> <manifest> <scratch-dir>" >&2; exit 2; }
@@ -22,9 +23,10 @@ cc=i686-w64-mingw32-gcc
 cxx=i686-w64-mingw32-g++
 windres=i686-w64-mingw32-windres
 for tool in "$cc:gcc-mingw-w64-i686" "$cxx:g++-mingw-w64-i686" "$windres:binutils-mingw-w64-i686" \
-            "icotool:icoutils" "wrestool:icoutils"; do
+            "icotool:icoutils"; do
     command -v "${tool%%:*}" >/dev/null || { echo "SKIP: ${tool%%:*} not found (Debian package ${tool#*:})"; exit 77; }
 done
+/usr/bin/python3 -c 'import pefile' 2>/dev/null || { echo "SKIP: Python's pefile not found (Debian package python3-pefile)"; exit 77; }
 check=$src/packaging/windows/check-exe.sh
 cd "$scratch" && rm -rf -- ./* || exit 2
 
@@ -112,18 +114,18 @@ fi
 # --- cases: fixture | architecture checked | the FAIL lines expected ('' = none) -------------
 cases=(
     "sound.exe|i686|"
-    "sound.exe|x86_64|not a PE32+ (x86-64) executable: file format pei-i386"
-    "console.exe|i686|subsystem 00000003, not 00000002 (Windows GUI)"
+    "sound.exe|x86_64|not a PE32+ (x86-64) executable: a PE32 (i386) one"
+    "console.exe|i686|subsystem 3 (Windows console), not 2 (Windows GUI)"
     "wide.exe|i686|does not import ShellExecuteA from SHELL32.dll"
     "shared-runtime.exe|i686|imports DLLs that do not come with Windows: libgcc_s_dw2-1.dll libstdc++-6.dll"
     "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources;translation.qm is not inside;Qt's plugins are not linked in"
     "no-manifest.exe|i686|no manifest (RT_MANIFEST id 1) among the resources"
-    "two-images.exe|i686|icon MAINICON holds [16x16 32, 32x32 32], not six 32-bit images"
+    "two-images.exe|i686|icon MAINICON holds [16x16 32, 32x32 32], not [16x16 32, 32x32 32, 48x48 32, 64x64 32, 128x128 32, 256x256 32]"
     "changed-manifest.exe|i686|manifest (RT_MANIFEST id 1) differs from the program's manifest"
     "no-translation.exe|i686|Qt's Russian translation translation.qm is not inside"
     "changed-translation.exe|i686|Qt's Russian translation translation.qm is not inside"
     "no-plugins.exe|i686|Qt's plugins are not linked in: QWindowsIntegrationPlugin QModernWindowsStylePlugin QICOPlugin"
-    "not-a-program.exe|i686|is not a Windows executable that objdump can read;no icon MAINICON;no manifest;translation.qm is not inside;Qt's plugins are not linked in"
+    "not-a-program.exe|i686|not-a-program.exe is not a Windows executable;translation.qm is not inside;Qt's plugins are not linked in"
 )
 
 failures=0

@@ -11,7 +11,8 @@
 # packs it with its licence, the notices of every component built into it and the text on its
 # sources into lunar-calendar-<version>-windows-<arch>.zip, makes the Windows Installer package of
 # exactly those files, lunar-calendar-<version>-windows-<arch>.msi (lunar-calendar.wxs, with
-# Debian's wixl), and checks them (check-exe.sh, release check-msi).
+# Debian's wixl), and checks them (check-exe.sh, release check-msi). Beside each of the two goes its
+# bill of materials, <file>.spdx.json (SPDX 2.3), checked as it is made (release sbom).
 #
 # With a key (LUNAR_SIGN_PKCS12 and LUNAR_SIGN_PASSWORD_FILE, and LUNAR_SIGN_TIMESTAMP_URL for a
 # time stamp: see sign.sh) the .exe is signed before it is packed, and the .msi once it is made;
@@ -176,6 +177,10 @@ msi=$out/lunar-calendar-$version-windows-$arch.msi
 "${release[@]}" msi --wxs "$here/lunar-calendar.wxs" --zip "$zip" --version "$version" --arch "$arch" \
     --site "$site" --icon "$root/app/icons/lunar-calendar.ico" --epoch "$SOURCE_DATE_EPOCH" --out "$msi"
 ((${#sign[@]} == 0)) || "${sign[@]}" "$msi"
+# The bill of materials beside each, made once the files are final (the .msi signed).
+"${release[@]}" sbom "${common[@]}" --program-licence "$root/LICENSE" --version "$version" --arch "$arch" \
+    --site "$site" --epoch "$SOURCE_DATE_EPOCH" --commit "$commit" --notices "$staging/THIRD-PARTY-NOTICES.txt" \
+    "$zip" "$msi"
 # The sources the static Qt was built from, to be published beside the archive.
 rm -rf "$out/qt-source" && mkdir -p "$out/qt-source"
 cp "$prefix/legal/source/"* "$out/qt-source/"

@@ -12,7 +12,9 @@ import os
 import pytest
 
 import calendar_facts as facts
-import driver
+from driver import atspi, x11
+from driver.atspi import roles
+from driver.waiting import wait_until
 
 pytestmark = pytest.mark.tools("xdotool")
 
@@ -21,29 +23,29 @@ pytestmark = pytest.mark.tools("xdotool")
 def heard(accessibility):
     """The names of the nodes that announced a change of name. Listening starts before any
     program of this file starts: the program learns at its start what is listened for."""
-    return driver.listen("object:property-change:accessible-name")
+    return atspi.listen("object:property-change:accessible-name")
 
 
 @pytest.fixture(scope="module")
 def focused(accessibility):
     """The names of the nodes that announced that they took or lost the keyboard focus."""
-    return driver.listen("object:state-changed:focused")
+    return atspi.listen("object:state-changed:focused")
 
 
 @pytest.fixture
 def window(heard, focused, app):
     """The main window, read as a frame named after its title."""
-    return app.find("frame", facts.TITLE)
+    return app.find(roles.FRAME, facts.TITLE)
 
 
 @pytest.fixture
 def about(app, window):
-    window.find("push button", facts.QUESTION_MARK).click()
-    return app.find(("dialog", "frame"), facts.ABOUT_TITLE)
+    window.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).click()
+    return app.find((roles.DIALOG, roles.FRAME), facts.ABOUT_TITLE)
 
 
 def test_the_day_list_reads_as_a_list_of_the_days_of_march(window):
-    items = window.find("list", facts.DAY_LIST).children()
+    items = window.find(roles.LIST, facts.DAY_LIST).children()
     names = [item.name for item in items]
     assert names == [str(n) for n in range(1, 32)], f"the list's items are named {names}"
 
@@ -55,26 +57,26 @@ def test_the_day_list_reads_as_a_list_of_the_days_of_march(window):
     pytest.param(31, id="31"),
 ])
 def test_a_day_is_described_by_its_date_and_advice(window, day):
-    item = window.find("list", facts.DAY_LIST).find("list item", str(day))
+    item = window.find(roles.LIST, facts.DAY_LIST).find(roles.LIST_ITEM, str(day))
     assert item.description == facts.spoken(day)
 
 
 def test_the_advice_is_readable(window):
-    advice = window.find("label", description=facts.ADVICE_HEADING)
+    advice = window.find(roles.LABEL, description=facts.ADVICE_HEADING)
     assert advice.name == facts.advice(1)
 
 
 def test_a_change_of_day_is_announced(program, window, heard):
-    advice = window.find("label", description=facts.ADVICE_HEADING)
+    advice = window.find(roles.LABEL, description=facts.ADVICE_HEADING)
     program.main_window().activate()
-    driver.keys("Home", "Down", "Down", "Down", "Down")
-    assert driver.pump_until(lambda: facts.advice(5) in heard), f"the announcements heard: {heard}"
-    assert driver.wait_until(lambda: advice.name == facts.advice(5)), \
+    x11.keys("Home", "Down", "Down", "Down", "Down")
+    assert atspi.pump_until(lambda: facts.advice(5) in heard), f"the announcements heard: {heard}"
+    assert wait_until(lambda: advice.name == facts.advice(5)), \
         f"after choosing day 5 the advice reads {advice.name!r}"
 
 
 def test_the_history_is_readable(about):
-    text = about.find("text", facts.HISTORY).text()
+    text = about.find(roles.TEXT, facts.HISTORY).text()
     assert text.startswith(facts.NEWEST_CHANGE), f"the history reads {text!r}"
 
 
@@ -82,31 +84,31 @@ def test_two_tabs_from_ok_reach_the_address_and_enter_opens_it(program, about, s
     """Real keys through the X server; the focus as a screen reader is told of it; the focus
     frame on the screen."""
     dialog = program.about_window()
-    ok = about.find("push button", "OK")
-    address = about.find("link", site)
-    assert driver.wait_until(ok.focused), "the About dialog did not open with the focus on OK"
+    ok = about.find(roles.PUSH_BUTTON, "OK")
+    address = about.find(roles.LINK, site)
+    assert wait_until(ok.focused), "the About dialog did not open with the focus on OK"
     before = os.path.join(scratch, "address-before.png")
-    driver.screenshot(before, address.rect())
+    x11.screenshot(before, address.rect())
 
-    driver.keys("Tab", "Tab")
-    assert driver.pump_until(address.focused), "two Tabs from OK did not bring the focus to the address"
-    assert driver.pump_until(lambda: site in focused), f"the address did not announce its focus: {focused}"
+    x11.keys("Tab", "Tab")
+    assert atspi.pump_until(address.focused), "two Tabs from OK did not bring the focus to the address"
+    assert atspi.pump_until(lambda: site in focused), f"the address did not announce its focus: {focused}"
     after = os.path.join(scratch, "address-focused.png")
-    driver.screenshot(after, address.rect())
-    assert not driver.same_picture(before, after), f"the address shows no focus on the screen: {after}"
+    x11.screenshot(after, address.rect())
+    assert not x11.same_picture(before, after), f"the address shows no focus on the screen: {after}"
 
-    driver.keys("Return")
+    x11.keys("Return")
     opened = browser.wait()
     assert opened == [facts.web_address(site)], f"Enter on the address asked the browser to open {opened}"
     # Typed after Enter, so it shows in the history only if the dialog was still there to take it.
-    assert driver.handled_so_far(about.find("text", facts.HISTORY), dialog), \
+    assert atspi.handled_so_far(about.find(roles.TEXT, facts.HISTORY), dialog), \
         "Enter on the address closed the dialog"
     assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 
 
 def test_ok_is_a_button_that_closes_the_dialog(program, about):
     dialog = program.about_window()
-    about.find("push button", "OK").press()
+    about.find(roles.PUSH_BUTTON, "OK").press()
     closed = dialog.gone()
     assert closed, "pressing OK left the About dialog open"
 
@@ -116,11 +118,11 @@ def test_the_address_opens_through_its_press_action(program, about, site, browse
     address reads as a link named after the site (find raises NotFound, naming what is readable
     instead), and do_action raises when it offers no press action."""
     dialog = program.about_window()
-    about.find("link", site).do_action("Press")
+    about.find(roles.LINK, site).do_action("Press")
     opened = browser.wait()
     assert opened == [facts.web_address(site)], f"pressing the address asked the browser to open {opened}"
     # Typed after the press, so it shows in the history only if the dialog was still there to take it.
-    assert driver.handled_so_far(about.find("text", facts.HISTORY), dialog), \
+    assert atspi.handled_so_far(about.find(roles.TEXT, facts.HISTORY), dialog), \
         "pressing the address closed the dialog"
     assert browser.opened() == [facts.web_address(site)], f"the browser was asked more than once: {browser.opened()}"
 
@@ -128,5 +130,5 @@ def test_the_address_opens_through_its_press_action(program, about, site, browse
 def test_the_question_mark_opens_the_about_dialog_through_its_press_action(program, window):
     """The "?" button is read by the name of what it opens, and offers the press action through
     which switch access and voice control work it (find and press raise NotFound otherwise)."""
-    window.find("push button", facts.QUESTION_MARK).press()
+    window.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).press()
     program.about_window()  # raises NotFound when the dialog does not come up

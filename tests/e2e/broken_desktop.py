@@ -4,22 +4,28 @@
 """The calendar comes up at once whatever state the desktop is in. Each case starts the real
 program on an X server of the test's own, in a desktop broken in one way; the window must show
 with its Russian title within DEADLINE, and Alt+F4 must end the program with status 0:
-  - a session bus that takes connections and never answers (driver.SilentBus): named in the
+  - a session bus that takes connections and never answers (buses.SilentBus): named in the
     environment, with Qt's own theme and with GTK's (whose accessibility bridge reaches the bus
     too), or found in the runtime folder, or one whose queue is full, so that connecting waits;
     the program says so once on standard error, and its window shows within FROZEN_LIMIT;
-  - a healthy bus that is slow to answer (driver.SlowBus): within the program's limit of a second
+    with the window shown, nothing of the program's question to its bus is left: no task of the
+    program waits in connect(), and it has no child process;
+  - a healthy bus that is slow to answer (buses.SlowBus): within the program's limit of a second
     it is used, and the program says nothing of it; after that, it is taken for frozen;
-  - an accessibility bus whose GetAddress never returns (driver.StuckAccessibilityBus);
+  - an accessibility bus whose GetAddress never returns (buses.StuckAccessibilityBus);
   - no session bus; no HOME and no runtime folder; a HOME it cannot write to; the C locale.
 Under a slow bus a screen reader reaches the calendar over AT-SPI, and the browser the calendar
 starts gets the environment the calendar was given. Under a frozen bus the days, the About dialog
 and the web address work as usual, the places to click coming from the layout probe (no
 accessibility bus reaches the program then), and the browser gets the environment without the bus.
-When the X server goes away under the program, it ends within a few seconds, without a crash."""
+When the X server goes away under the program, it ends within a few seconds, without a crash.
+When the display is missing, an X display or a Wayland compositor, the program says so in one line
+naming it and ends with status 1, not by an abort."""
 
 import contextlib
+import glob
 import os
+import platform
 import shutil
 import signal
 import subprocess
@@ -29,10 +35,13 @@ from typing import NamedTuple, Optional
 
 import pytest
 
+import buses
 import calendar_facts as facts
-import driver
+from driver import atspi, programs, x11
+from driver.errors import NotFound
+from driver.waiting import wait_until
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xprop")
+pytestmark = pytest.mark.tools("xdotool")
 
 # Generous for a loaded machine, where the window takes a second or two, and far below the 25 s
 # that libdbus waits for each answer of a frozen bus.
@@ -55,6 +64,8 @@ HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", 
 NO_LEAK_CHECK = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
 # GTK's platform theme with GTK's own accessibility bridge, as on a GNOME desktop.
 GTK3 = {"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": None}
+# connect(2)'s number, as /proc/PID/task/TID/syscall gives the call a task waits in.
+CONNECT = {"x86_64": 42, "aarch64": 203}.get(platform.machine())
 
 
 class Desktop(NamedTuple):
@@ -68,13 +79,13 @@ class Desktop(NamedTuple):
 
 
 def frozen_bus(folder, running):
-    bus = running.enter_context(driver.SilentBus())
+    bus = running.enter_context(buses.SilentBus())
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True, asked=bus)
 
 
 def frozen_bus_with_a_full_queue(folder, running):
     """The connection itself never completes, so no connection is ever counted."""
-    bus = running.enter_context(driver.SilentBus(full=True))
+    bus = running.enter_context(buses.SilentBus(full=True))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True)
 
 
@@ -88,13 +99,13 @@ def frozen_bus_gtk3(folder, running):
 
 def frozen_bus_in_the_runtime_folder(folder, running):
     """No address in the environment: libdbus and GDBus look for the bus in the runtime folder."""
-    bus = running.enter_context(driver.SilentBus())
+    bus = running.enter_context(buses.SilentBus())
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": bus.folder}, frozen=True, asked=bus)
 
 
 def slow_bus(folder, running):
     """A bus that lets each client in only after SLOW seconds: used, and nothing said of it."""
-    bus = running.enter_context(driver.SlowBus(folder, SLOW))
+    bus = running.enter_context(buses.SlowBus(folder, SLOW))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, asked=bus)
 
 
@@ -108,12 +119,12 @@ def slow_bus_gtk3(folder, running):
 def bus_answering_after_the_limit(folder, running):
     """A healthy bus that lets each client in only after TOO_SLOW seconds, past the program's limit:
     taken for frozen, and the window as soon as under one that never answers."""
-    bus = running.enter_context(driver.SlowBus(folder, TOO_SLOW))
+    bus = running.enter_context(buses.SlowBus(folder, TOO_SLOW))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address}, frozen=True, asked=bus)
 
 
 def stuck_accessibility_bus(folder, running):
-    bus = running.enter_context(driver.StuckAccessibilityBus(folder))
+    bus = running.enter_context(buses.StuckAccessibilityBus(folder))
     return Desktop(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
 
 
@@ -165,6 +176,24 @@ CASES = [
 ]
 
 
+def left_of_the_bus_question(program):
+    """What is left in the program of anything it started: its tasks that wait in connect(), and
+    its child processes, alive or not yet reaped; one phrase each."""
+    assert CONNECT is not None, f"connect()'s number on {platform.machine()} is not known to the test"
+    pid = program.process.pid
+    left = []
+    for task in sorted(glob.glob(f"/proc/{pid}/task/*")):
+        try:
+            with open(os.path.join(task, "syscall")) as call, open(os.path.join(task, "comm")) as name:
+                waiting, named = call.read().split()[0], name.read().strip()
+        except (OSError, IndexError):
+            continue  # the task ended meanwhile
+        if waiting == str(CONNECT):
+            left.append(f"task {os.path.basename(task)} ({named}) waits in connect()")
+    left += [f"child process {child}" for child in sorted(program.processes() - {pid})]
+    return left
+
+
 def case_name(request):
     return request.node.callspec.id
 
@@ -179,7 +208,7 @@ def shown(program, case, log, limit=DEADLINE, started=None):
         if took is None or took <= limit:
             return window
         failure = f"{case}: the window showed {took:.2f} s after the start, later than {limit:g} s"
-    except driver.NotFound as missing:
+    except NotFound as missing:
         failure = f"{case}: {missing}"
     pytest.fail(f"{failure}; the program said: {said(log).strip() or 'nothing'}", pytrace=False)
 
@@ -222,6 +251,8 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
         program = start_on_private_display(env={"TMPDIR": scratch, **desktop.env}, wrapper=desktop.wrapper,
                                            stderr=log)
         window = shown(program, case, log, *((FROZEN_LIMIT, started) if desktop.frozen else ()))
+        left = left_of_the_bus_question(program)
+        assert not left, f"{case}: with the window shown, the program still has {'; '.join(left)}"
         title = window.title()
         assert title == facts.TITLE, f"{case}: the window's title reads {title!r}"
         window.close_with_alt_f4()
@@ -238,10 +269,10 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
 @pytest.mark.parametrize("gtk3", [pytest.param(False, id="qt-theme"), pytest.param(True, id="gtk3-theme")])
 def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_private_display, scratch, site):
     case = "frozen session bus, " + case_name(request)
-    places = driver.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
+    places = programs.layout({"QT_QPA_PLATFORMTHEME": "gtk3"} if gtk3 else {})
     log = os.path.join(scratch, "stderr.txt")
-    browser = driver.BrowserWithEnvironment(scratch)
-    with driver.SilentBus() as bus:
+    browser = programs.BrowserWithEnvironment(scratch)
+    with buses.SilentBus() as bus:
         theme = {**GTK3, **NO_LEAK_CHECK} if gtk3 else {}
         program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
                                            stderr=log)
@@ -255,7 +286,7 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
             return path
         first = picture("advice-1")
         main.click(places["FrmMain.ListBoxLeft[4]"])
-        assert driver.wait_until(lambda: not driver.same_picture(first, picture("advice-4")), 5), \
+        assert wait_until(lambda: not x11.same_picture(first, picture("advice-4")), 5), \
             f"{case}: a click on day 4 left the advice as it was"
         about = open_the_web_address(program, main, places, browser, site, case)
         # The browser would wait on the frozen bus as the calendar would have: it is started
@@ -273,19 +304,19 @@ def test_under_a_frozen_bus_the_calendar_works_as_usual(gtk3, request, start_on_
 ])
 def test_under_a_slow_bus_a_screen_reader_reaches_the_calendar(theme, request, start_on_private_display, scratch,
                                                                 site, accessibility_reader):
-    """The accessibility bus is found only through the slow session bus (driver.SlowBus), and read
+    """The accessibility bus is found only through the slow session bus (buses.SlowBus), and read
     by a reader of its own."""
     case = "slow session bus, " + case_name(request)
-    places = driver.layout({"QT_QPA_PLATFORMTHEME": theme["QT_QPA_PLATFORMTHEME"]} if theme else {})
+    places = programs.layout({"QT_QPA_PLATFORMTHEME": theme["QT_QPA_PLATFORMTHEME"]} if theme else {})
     log = os.path.join(scratch, "stderr.txt")
-    browser = driver.BrowserWithEnvironment(scratch)
-    with driver.SlowBus(scratch, SLOW) as bus:
+    browser = programs.BrowserWithEnvironment(scratch)
+    with buses.SlowBus(scratch, SLOW) as bus:
         program = start_on_private_display(env={"DBUS_SESSION_BUS_ADDRESS": bus.address, **theme}, browser=browser,
                                            accessible=True, stderr=log)
         main = shown(program, case, log)
         try:
-            found = driver.read_calendar_elsewhere(bus.accessibility_address, program, 5)
-        except driver.NotFound as missing:
+            found = atspi.read_calendar_elsewhere(bus.accessibility_address, program, 5)
+        except NotFound as missing:
             pytest.fail(f"{case}: a screen reader does not reach the calendar: {missing}; the program said: "
                         f"{said(log).strip() or 'nothing'}", pytrace=False)
         assert f"frame {facts.TITLE!r}" in found["windows"], \
@@ -314,3 +345,54 @@ def test_when_the_x_server_goes_away_the_program_ends_without_a_crash(private_di
     ended = (status == 1 and "The X11 connection broke" in said(log)) or status == -signal.SIGPIPE
     assert ended and "Sanitizer" not in said(log), \
         f"after its X server went away the program ended with status {status} and said: {said(log)}"
+
+
+def unused_x_display():
+    """A display number that no X server on this machine has taken."""
+    for number in range(87, 200):
+        if not any(os.path.exists(path % number) for path in ("/tmp/.X11-unix/X%d", "/tmp/.X%d-lock")):
+            return ":%d" % number
+    raise RuntimeError("every X display from :87 to :199 is taken")
+
+
+def missing_x_display(folder):
+    """Over ssh, or from a terminal left over from an ended session: DISPLAY names no X server."""
+    display = unused_x_display()
+    return {"DISPLAY": display, "WAYLAND_DISPLAY": None}, ["the X display " + display]
+
+
+def missing_wayland_compositor(folder):
+    """QT_QPA_PLATFORM=wayland, and no compositor behind WAYLAND_DISPLAY."""
+    runtime = os.path.join(folder, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    return ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "wayland-gone", "XDG_RUNTIME_DIR": runtime,
+             "DISPLAY": None}, ["the Wayland display wayland-gone"])
+
+
+def wayland_session_gone(folder):
+    """A Wayland session that has ended: neither its compositor nor its XWayland is there, and Qt
+    would try both."""
+    env, _ = missing_wayland_compositor(folder)
+    display = unused_x_display()
+    return ({**env, "QT_QPA_PLATFORM": None, "DISPLAY": display},
+            ["the Wayland display wayland-gone", "the X display " + display])
+
+
+@pytest.mark.parametrize("set_up", [
+    pytest.param(missing_x_display, id="missing-x-display"),
+    pytest.param(missing_wayland_compositor, id="missing-wayland-compositor"),
+    pytest.param(wayland_session_gone, id="wayland-session-gone"),
+])
+def test_a_missing_display_is_named_and_ends_the_program_with_status_1(set_up, request, start, scratch):
+    case = case_name(request)
+    log = os.path.join(scratch, "stderr.txt")
+    # A short path, so that a socket's path in it fits in 108 bytes and a compositor is missing
+    # for no other reason.
+    with tempfile.TemporaryDirectory(prefix="lunar-display.") as folder:
+        env, displays = set_up(folder)
+        program = start(env={"TMPDIR": scratch, **env}, qt_platform=None, stderr=log)
+        status = program.exit_status(timeout=DEADLINE)
+    assert status is not None, f"{case}: the program still runs {DEADLINE:g} s after its start: {said(log)}"
+    lines = said(log).splitlines()
+    assert status == 1 and lines and lines[-1] == facts.no_display_reached(*displays), \
+        f"{case}: the program ended with status {status} and said: {said(log).strip() or 'nothing'}"

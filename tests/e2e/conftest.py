@@ -3,7 +3,7 @@
 
 """What the end-to-end tests share: the settings CTest hands them, a scratch folder for each test,
 the browser stand-in, the accessibility bus, a screen reader, and the real program, started for a
-test and always stopped after it (driver.py does the talking to the program).
+test and always stopped after it (the package driver/ does the talking to the program).
 
 A test that cannot run here (a tool, a setting, the display or the accessibility bus is missing)
 is skipped with the reason. When nothing in a file ran (all of it skipped, or nothing selected by
@@ -22,7 +22,7 @@ import sys
 
 import pytest
 
-import driver
+from driver import atspi, errors, orca, programs, x11
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from pytest_ci import pytest_runtest_makereport  # noqa: E402,F401 (the hook: in CI a skip fails)
@@ -63,20 +63,20 @@ def pytest_terminal_summary(terminalreporter, exitstatus, config):
 def skip_when_unavailable():
     try:
         yield
-    except driver.Unavailable as missing:
+    except errors.Unavailable as missing:
         pytest.skip(str(missing))
 
 
 def setting(name):
     with skip_when_unavailable():
-        return driver.setting(name)
+        return errors.setting(name)
 
 
 @pytest.fixture(autouse=True)
 def tools(request):
     """Skips a test whose tools (the marker 'tools') are not on PATH."""
     wanted = [tool for marker in request.node.iter_markers("tools") for tool in marker.args]
-    missing = driver.missing_tools(*wanted)
+    missing = errors.missing_tools(*wanted)
     if missing:
         pytest.skip("%s missing (scripts/packages/test.txt)" % ", ".join(missing))
 
@@ -85,6 +85,8 @@ def tools(request):
 def display():
     if not os.environ.get("DISPLAY"):
         pytest.skip("no X display (run the tests through scripts/with-display.sh)")
+    with skip_when_unavailable():
+        x11.require_xlib()
     return os.environ["DISPLAY"]
 
 
@@ -101,9 +103,9 @@ def program_path():
 
 @pytest.fixture(scope="session")
 def layout(display):
-    """Where the program lays out its components on this display (driver.layout)."""
+    """Where the program lays out its components on this display (programs.layout)."""
     with skip_when_unavailable():
-        return driver.layout()
+        return programs.layout()
 
 
 def _folder(name):
@@ -126,15 +128,15 @@ def scratch_for_module(request):
 
 @pytest.fixture
 def browser(scratch):
-    """The browser stand-in (driver.Browser), first on PATH as xdg-open."""
-    return driver.Browser(scratch)
+    """The browser stand-in (programs.Browser), first on PATH as xdg-open."""
+    return programs.Browser(scratch)
 
 
 @pytest.fixture(scope="session")
 def accessibility_bus():
     """The session's accessibility bus is up and python3-pyatspi can read it, display or not."""
     with skip_when_unavailable():
-        driver.start_accessibility_bus()
+        atspi.start_accessibility_bus()
 
 
 @pytest.fixture(scope="session")
@@ -146,14 +148,25 @@ def accessibility(display, accessibility_bus):
 def accessibility_reader():
     """python3-pyatspi, for a test that reads an accessibility bus of its own."""
     with skip_when_unavailable():
-        driver.require_pyatspi()
+        atspi.require_pyatspi()
 
 
 @pytest.fixture(scope="module")
-def screen_reader(accessibility, scratch_for_module):
-    """Orca, running for all the tests of a file, its speech read back (driver.ScreenReader)."""
+def orca_home(accessibility, scratch_for_module):
+    """A home for Orca with its settings complete, made once for the tests of a file
+    (orca.prepare_home)."""
     with skip_when_unavailable():
-        reader = driver.ScreenReader(scratch_for_module)
+        return orca.prepare_home(scratch_for_module)
+
+
+@pytest.fixture
+def screen_reader(orca_home, scratch):
+    """Orca, started afresh for a test, its speech read back (orca.ScreenReader). One Orca for
+    several starts of the program will not do: Orca 48 may take a program started again within
+    a minute for the one before it, and say no more of it than its window's title (see
+    docs/accessibility.md)."""
+    with skip_when_unavailable():
+        reader = orca.ScreenReader(scratch, orca_home)
         reader.__enter__()
     try:
         yield reader
@@ -162,12 +175,12 @@ def screen_reader(accessibility, scratch_for_module):
 
 
 def _starter():
-    """start(**options) starts the program as driver.Program(**options) does; every program
+    """start(**options) starts the program as programs.Program(**options) does; every program
     started is stopped when the fixture ends, whatever happened."""
     with contextlib.ExitStack() as running:
         def start(**options):
             with skip_when_unavailable():
-                program = driver.Program(**options)
+                program = programs.Program(**options)
             return running.enter_context(program)
         yield start
 
@@ -186,10 +199,10 @@ def start_for_module(display):
 
 @pytest.fixture
 def private_display(display, scratch, monkeypatch):
-    """An X server of the test's own with the tests' window manager (driver.XServer), for a test
+    """An X server of the test's own with the tests' window manager (x11.XServer), for a test
     that takes the display away: what the test starts, and the driver's look-ups, use it."""
     with skip_when_unavailable():
-        server = driver.XServer(scratch)
+        server = x11.XServer(scratch)
         server.__enter__()
     monkeypatch.setenv("DISPLAY", server.display)
     try:
@@ -216,4 +229,4 @@ def program(start, browser, accessibility):
 @pytest.fixture
 def app(program):
     """The program's root node on the accessibility bus."""
-    return driver.accessible_program(program)
+    return atspi.accessible_program(program)

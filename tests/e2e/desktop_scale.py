@@ -20,10 +20,11 @@ import sys
 import pytest
 
 import calendar_facts as facts
-import driver
-from driver import Rect
+from driver import x11
+from driver.waiting import run, wait_until
+from driver.x11 import Rect
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "xrdb", "import", "identify")
+pytestmark = pytest.mark.tools("xdotool", "xrdb", "import", "identify")
 
 # name: (scale, environment, Xft.dpi)
 CASES = {
@@ -50,7 +51,7 @@ def unscaled(monkeypatch):
 def resources(display):
     """load(extra) sets the X resources: as they were, without Xft.dpi, plus 'extra'. They are
     restored after the test."""
-    saved = driver.run("xrdb", "-query")
+    saved = run("xrdb", "-query")
 
     def load(extra=""):
         kept = "".join(line + "\n" for line in saved.splitlines() if not line.startswith("Xft.dpi:"))
@@ -71,7 +72,7 @@ def expected_start(designed, length, limit, scale):
 def check_case(name, start, resources, scratch):
     scale, env, dpi = CASES[name]
     resources(f"Xft.dpi: {dpi}\n" if dpi else "")
-    screen_width, screen_height = driver.screen_size()
+    screen_width, screen_height = x11.screen_size()
     want = tuple(round(length * scale) for length in facts.DESIGNED_SIZE)
     print(f"{name}: {screen_width}x{screen_height} screen, expecting a {want[0]}x{want[1]} client area")
     program = start(env=env, stderr=os.path.join(scratch, "program.log"))
@@ -88,7 +89,7 @@ def check_case(name, start, resources, scratch):
         screen's edge at its first showing); scaled coordinates round to whole pixels."""
         now = main.placed()[1]
         return now if abs(now.x - target.x) <= 2 and abs(now.y - target.y) <= 2 else None
-    frame = driver.wait_until(where_expected, 5) or main.placed()[1]
+    frame = wait_until(where_expected, 5) or main.placed()[1]
     assert abs(frame.x - target.x) <= 2 and abs(frame.y - target.y) <= 2, \
         f"the frame is {frame}, expected it at {target.x},{target.y} on the {screen_width}x{screen_height} screen"
     for axis, start_at, length, limit in (("x", frame.x, frame.width, screen_width),
@@ -96,10 +97,10 @@ def check_case(name, start, resources, scratch):
         assert length > limit or (start_at >= 0 and start_at + length <= limit), \
             f"the frame {frame} leaves the {screen_width}x{screen_height} screen along {axis}"
     # Of a frame larger than the screen, the picture shows the part that is on it.
-    visible = driver.on_screen(frame)
+    visible = x11.on_screen(frame)
     picture = os.path.join(scratch, name + ".png")
-    driver.screenshot(picture, visible)
-    size = driver.run("identify", "-format", "%wx%h", picture)
+    x11.screenshot(picture, visible)
+    size = run("identify", "-format", "%wx%h", picture)
     assert size == f"{visible.width}x{visible.height}", f"the picture of the window is {size}"
     main.close_with_alt_f4()
     status = program.exit_status()

@@ -21,9 +21,10 @@ from types import SimpleNamespace
 import pytest
 
 import calendar_facts as facts
-import driver
+from driver import atspi, programs, x11
+from driver.atspi import roles
 
-pytestmark = pytest.mark.tools("strace", "xdotool", "xwininfo")
+pytestmark = pytest.mark.tools("strace", "xdotool")
 
 # HOME and the XDG folders are the desktop set-up's own private ones.
 HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")
@@ -46,7 +47,7 @@ def session(scratch_for_module, start_for_module, accessibility, site):
     for path in folders.values():
         os.makedirs(path, mode=0o700)
     home_folders = sorted({os.environ[v] for v in HOME_VARIABLES if os.environ.get(v)})
-    browser = driver.Browser(scratch)
+    browser = programs.Browser(scratch)
     before = snapshot(home_folders)
     # LeakSanitizer cannot work under ptrace; in a sanitizer build the other tests look for leaks.
     asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
@@ -57,17 +58,17 @@ def session(scratch_for_module, start_for_module, accessibility, site):
                                     "ASAN_OPTIONS": asan},
                                stderr=os.path.join(scratch, "stderr.txt"))
     main = program.main_window()
-    app = driver.accessible_program(program)
-    window = app.find("frame", facts.TITLE)
+    app = atspi.accessible_program(program)
+    window = app.find(roles.FRAME, facts.TITLE)
     main.activate()
-    driver.keys("Home", "Down", "Down", "Down")
-    window.find("list item", "7").click()
-    window.find("push button", facts.QUESTION_MARK).click()
+    x11.keys("Home", "Down", "Down", "Down")
+    window.find(roles.LIST_ITEM, "7").click()
+    window.find(roles.PUSH_BUTTON, facts.QUESTION_MARK).click()
     about = program.about_window()
-    dialog = app.find(("dialog", "frame"), facts.ABOUT_TITLE)
-    dialog.find("link", site).click()
+    dialog = app.find((roles.DIALOG, roles.FRAME), facts.ABOUT_TITLE)
+    dialog.find(roles.LINK, site).click()
     browser.wait()
-    dialog.find("push button", "OK").click()
+    dialog.find(roles.PUSH_BUTTON, "OK").click()
     assert about.gone(), "OK did not close the About dialog"
     main.close_with_alt_f4()
     status = program.exit_status(timeout=20)

@@ -15,23 +15,25 @@ from types import SimpleNamespace
 import pytest
 
 import calendar_facts as facts
-import driver
+from driver import atspi, x11
+from driver.atspi import roles
+from driver.waiting import wait_until
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "import", "compare")
+pytestmark = pytest.mark.tools("xdotool", "import", "compare")
 
 
 @pytest.fixture(scope="module")
 def announced(accessibility):
     """The names of the nodes that announced a new value. Listening starts before any program of
     this file starts: the program learns at its start what is listened for."""
-    return driver.listen("object:property-change:accessible-value")
+    return atspi.listen("object:property-change:accessible-value")
 
 
 def extents(node):
     """Where a node lies, in Qt's own pixels, as the bar's rule counts them: as AT-SPI reports it,
     unscaled, so that no rounding at a fractional scale blurs a pixel."""
-    box = node.node.queryComponent().getExtents(driver.pyatspi.DESKTOP_COORDS)
-    return driver.Rect(box.x, box.y, box.width, box.height)
+    box = node.node.queryComponent().getExtents(atspi.pyatspi.DESKTOP_COORDS)
+    return x11.Rect(box.x, box.y, box.width, box.height)
 
 
 @pytest.fixture
@@ -41,11 +43,11 @@ def calendar(announced, program, app):
     and the bar's value."""
     main = program.main_window()
     client, _ = main.placed()
-    window = app.find("frame", facts.TITLE)
-    days = window.find("list", facts.DAY_LIST)
-    assert driver.wait_until(days.focused), "the calendar did not start with the focus in its day list"
+    window = app.find(roles.FRAME, facts.TITLE)
+    days = window.find(roles.LIST, facts.DAY_LIST)
+    assert wait_until(days.focused), "the calendar did not start with the focus in its day list"
     main.activate()
-    bar = window.find("split pane", facts.SPLITTER_NAME)
+    bar = window.find(roles.SPLIT_PANE, facts.SPLITTER_NAME)
 
     def advice_column():
         area, place = extents(window), extents(bar)
@@ -61,8 +63,8 @@ def calendar(announced, program, app):
 def after(keys, read, expected, what):
     """Presses the keys, then waits until read() gives what they lead to; 'what' says what it
     reads."""
-    driver.keys(*keys)
-    driver.wait_until(lambda: read() == expected)
+    x11.keys(*keys)
+    wait_until(lambda: read() == expected)
     found = read()
     assert found == expected, f"after {' '.join(keys)}, {what} is {found!r}, not {expected!r}"
 
@@ -71,13 +73,13 @@ def test_keys_move_the_bar_and_give_the_focus_back(calendar, scratch):
     step = facts.SPLITTER_STEP
     list_width, day_column = calendar.list_width(), calendar.day_column()
     before = os.path.join(scratch, "bar.png")
-    driver.screenshot(before, calendar.bar.rect())
+    x11.screenshot(before, calendar.bar.rect())
 
     after(["F8"], calendar.bar.focused, True, "the bar's focus")
     focused = os.path.join(scratch, "bar-focused.png")
-    driver.screenshot(focused, calendar.bar.rect())
-    assert not driver.same_picture(before, focused), f"the bar shows no focus on the screen: {focused}"
-    driver.screenshot(os.path.join(scratch, "window-bar-focused.png"), calendar.client)
+    x11.screenshot(focused, calendar.bar.rect())
+    assert not x11.same_picture(before, focused), f"the bar shows no focus on the screen: {focused}"
+    x11.screenshot(os.path.join(scratch, "window-bar-focused.png"), calendar.client)
 
     wider = day_column + 3 * step
     after(["Right", "Right", "Right"], calendar.day_column, wider, "the day column's width")
@@ -95,13 +97,13 @@ def test_keys_move_the_bar_and_give_the_focus_back(calendar, scratch):
     after(["F8"], calendar.bar.focused, True, "the bar's focus")
     after(["Home"], calendar.day_column, facts.SPLITTER_NARROWEST, "the day column's width")
     after(["End"], calendar.advice_column, facts.SPLITTER_SNAP_LIMIT, "the advice column's width")
-    driver.screenshot(os.path.join(scratch, "window-bar-focused-at-the-widest.png"), calendar.client)
+    x11.screenshot(os.path.join(scratch, "window-bar-focused-at-the-widest.png"), calendar.client)
     after(["Escape"], calendar.day_column, wider, "the day column's width")
-    assert driver.wait_until(calendar.days.focused), "Escape after End did not give the focus back to the day list"
+    assert wait_until(calendar.days.focused), "Escape after End did not give the focus back to the day list"
 
 
 def test_the_bar_reads_as_a_split_pane_whose_value_follows_the_keys(calendar, announced):
-    assert calendar.bar.node.getState().contains(driver.pyatspi.STATE_FOCUSABLE), \
+    assert calendar.bar.node.getState().contains(atspi.pyatspi.STATE_FOCUSABLE), \
         "the bar does not tell assistive technology that it can take the focus"
     start = calendar.day_column()
     widest = start + calendar.advice_column() - facts.SPLITTER_SNAP_LIMIT
@@ -113,7 +115,7 @@ def test_the_bar_reads_as_a_split_pane_whose_value_follows_the_keys(calendar, an
 
     heard = len(announced)
     after(["F8", "Right"], calendar.value, start + facts.SPLITTER_STEP, "the bar's value")
-    assert driver.pump_until(lambda: facts.SPLITTER_NAME in announced[heard:]), \
+    assert atspi.pump_until(lambda: facts.SPLITTER_NAME in announced[heard:]), \
         f"the bar did not announce its new value; the announcements heard: {announced[heard:]}"
     after(["ctrl+Left"], calendar.value, start + facts.SPLITTER_STEP - 1, "the bar's value")
     after(["Home"], calendar.value, facts.SPLITTER_NARROWEST, "the bar's value")

@@ -18,7 +18,7 @@ from types import SimpleNamespace
 import pytest
 
 import calendar_facts as facts
-from driver import NotFound, listing
+from driver.errors import NotFound, listing
 
 # The fields of each kind of line the reader writes, after the kind.
 FIELDS = {

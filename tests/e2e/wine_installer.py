@@ -34,7 +34,9 @@ import zipfile
 import pytest
 
 import calendar_facts as facts
-import driver
+from driver import x11
+from driver.errors import listing, setting
+from driver.waiting import wait_until
 import wine_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -181,7 +183,7 @@ class Package:
 
 @pytest.fixture(scope="module")
 def package():
-    return Package(driver.setting("LUNAR_MSI"), driver.setting("LUNAR_ZIP"), driver.setting("LUNAR_VERSION"))
+    return Package(setting("LUNAR_MSI"), setting("LUNAR_ZIP"), setting("LUNAR_VERSION"))
 
 
 def older_version(version):
@@ -376,11 +378,11 @@ def started(installed):
             os.kill(pid, 9)
         except ProcessLookupError:
             pass
-    assert driver.wait_until(lambda: not running_programs(installed), 10), "the program did not end"
+    assert wait_until(lambda: not running_programs(installed), 10), "the program did not end"
 
 
 @pytest.mark.program
-@pytest.mark.tools("xdotool", "xwininfo", "import", "compare")
+@pytest.mark.tools("xdotool", "import", "compare")
 def test_the_installed_program_starts_through_the_shortcut(started, start, layout, scratch):
     """Started as the Start menu starts it: the shell (start.exe) runs the shortcut's target in the
     shortcut's working folder. (Wine 8's start.exe also opened the shell link itself and waited
@@ -400,7 +402,7 @@ def test_the_installed_program_starts_through_the_shortcut(started, start, layou
     advice = layout["FrmMain.LblContent"]
     first = wine_program.picture(window, scratch, "advice-start", advice)
     window.click(layout["FrmMain.ListBoxLeft"])
-    assert driver.wait_until(lambda: not driver.same_picture(
+    assert wait_until(lambda: not x11.same_picture(
         first, wine_program.picture(window, scratch, "advice-other", advice)), 5), \
         "a click in the day list left the advice as it was"
     window.close_with_alt_f4()
@@ -445,7 +447,7 @@ def test_uninstalling_through_the_entry_leaves_nothing(installed, package):
     status = uninstall(installed, values)
     assert status == 0, "%s /qn ended with status %d" % (values["UninstallString"], status)
     left = leftovers(installed, package)
-    assert not left, "left after uninstalling: %s" % driver.listing(left)
+    assert not left, "left after uninstalling: %s" % listing(left)
 
 
 # --- an older package, and this one -----------------------------------------------------------
@@ -483,4 +485,4 @@ def test_an_older_package_does_not_replace_this_one(prefix, package, older):
     _, values = entry(prefix, package)
     assert uninstall(prefix, values) == 0
     left = leftovers(prefix, package)
-    assert not left, "left after the upgrades and uninstalling: %s" % driver.listing(left)
+    assert not left, "left after the upgrades and uninstalling: %s" % listing(left)

@@ -32,10 +32,12 @@ from typing import NamedTuple
 import pytest
 
 import calendar_facts as facts
-import driver
-from driver import Rect
+from driver import programs, x11
+from driver.errors import NotFound, listing
+from driver.waiting import run, wait_until
+from driver.x11 import Rect
 
-pytestmark = pytest.mark.tools("xdotool", "xwininfo", "import", "compare", "convert")
+pytestmark = pytest.mark.tools("xdotool", "import", "compare", "convert")
 
 
 class Wine(NamedTuple):
@@ -120,7 +122,7 @@ def browser(wine):
     """The browser stand-in, where Wine's winebrowser finds xdg-open."""
     with open(os.path.join(wine.folder, "browser.log"), "w"):
         pass
-    return driver.Browser(wine.folder)
+    return programs.Browser(wine.folder)
 
 
 @pytest.fixture
@@ -140,14 +142,10 @@ def client_window(title, size=None):
     """The X window showing the client area of the window with this title: the titled window
     itself where the window manager draws the frame, else the window of the client's size inside
     it, where Wine draws its own."""
-    window = driver.Window.find(title, timeout=60)
+    window = x11.Window.find(title, timeout=60)
     if size is None or window.geometry()[2:] == size:
         return window
-    for line in driver.run("xwininfo", "-id", window.id, "-tree").splitlines():
-        child = line.split()[0] if line.strip().startswith("0x") else None
-        if child and driver.Window(child).geometry()[2:] == size:
-            return driver.Window(child)
-    return window
+    return next((child for child in window.below() if child.geometry()[2:] == size), window)
 
 
 @pytest.fixture
@@ -160,8 +158,8 @@ def main(program, layout, scratch):
 
     def drawn():
         window.screenshot(path)
-        return float(driver.run("identify", "-format", "%[fx:mean]", path) or 0) > 0.5
-    assert driver.wait_until(drawn, 10), f"the main window was not drawn within 10 s of being placed ({path})"
+        return float(run("identify", "-format", "%[fx:mean]", path) or 0) > 0.5
+    assert wait_until(drawn, 10), f"the main window was not drawn within 10 s of being placed ({path})"
     return window
 
 
@@ -185,8 +183,8 @@ def test_the_program_runs_in_a_windows_of_its_architecture(main, wine):
     with open(os.path.join(wine.environment["WINEPREFIX"], "system.reg")) as registry:
         made = next((line.strip() for line in registry if line.startswith("#arch=")), "no #arch= line")
     assert made == "#arch=" + wine.prefix_architecture, f"the Wine prefix says {made!r}"
-    owner = driver.run("xprop", "-id", driver.Window.find(facts.TITLE).id, "_NET_WM_PID").rpartition("=")[2].strip()
-    assert owner.isdigit(), f"the main window names no process (_NET_WM_PID: {owner!r})"
+    owner = x11.Window.find(facts.TITLE).process()
+    assert owner is not None, "the main window names no process (it has no _NET_WM_PID)"
     with open(f"/proc/{owner}/exe", "rb") as process:
         bits = {b"\x7fELF\x01": 32, b"\x7fELF\x02": 64}.get(process.read(5))
     assert bits == wine.bits, f"the main window's process runs {os.readlink(f'/proc/{owner}/exe')}, of {bits} bits"
@@ -199,10 +197,10 @@ def test_a_click_on_a_day_shows_its_advice(main, layout, scratch):
     # the first whatever the font, and its top edge on the first day.
     days = layout["FrmMain.ListBoxLeft"]
     main.click(days)
-    assert driver.wait_until(lambda: not driver.same_picture(start, picture(main, scratch, "advice-other", advice)), 5), \
+    assert wait_until(lambda: not x11.same_picture(start, picture(main, scratch, "advice-other", advice)), 5), \
         "a click on another day left the advice as it was"
     main.click((days.centre[0], days.y + 3))
-    assert driver.wait_until(lambda: driver.same_picture(start, picture(main, scratch, "advice-day1", advice)), 5), \
+    assert wait_until(lambda: x11.same_picture(start, picture(main, scratch, "advice-day1", advice)), 5), \
         "a click on day 1 did not bring back the advice shown at start"
 
 
@@ -210,7 +208,7 @@ def test_the_about_dialog_is_centred(main, about):
     client, _ = main.placed()
     dialog, _ = about.placed()
     offset = (dialog.x - client.x, dialog.y - client.y)
-    centred = driver.centred((0, 0), client[2:], dialog[2:])
+    centred = x11.centred((0, 0), client[2:], dialog[2:])
     assert offset == centred, f"the {dialog.width}x{dialog.height} dialog lies at {offset} on the main window"
 
 
@@ -222,7 +220,7 @@ def test_the_about_dialog_title_is_whole(about, layout, scratch):
     picture(about, scratch, "about")
     # ImageMagick's text form: one "x,y: (r,g,b)  #RRGGBB  ..." line a pixel; the band's left end is
     # the dialog's face, left of where the title starts.
-    pixels = [line.split() for line in driver.run("convert", path, "txt:-").splitlines()[1:]]
+    pixels = [line.split() for line in run("convert", path, "txt:-").splitlines()[1:]]
     face = pixels[0][2]
     ink = max((int(p[0].split(",")[0]) for p in pixels if p[2] != face), default=-1)
     assert 0 < ink < width - 4, f"the title's letters end at x={ink}, the dialog at {width}"
@@ -235,7 +233,7 @@ ENGLISH_ITEMS = ("Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All")
 @pytest.fixture
 def ocr():
     """tesseract with its English and Russian models."""
-    missing = {"eng", "rus"} - set(driver.run("tesseract", "--list-langs").split())
+    missing = {"eng", "rus"} - set(run("tesseract", "--list-langs").split())
     if missing:
         pytest.skip("tesseract's %s model missing (scripts/packages/wine.txt)" % " and ".join(sorted(missing)))
 
@@ -243,7 +241,7 @@ def ocr():
 def program_windows(exe):
     """The ids of the program's visible X windows: Wine names their class after the .exe."""
     pattern = "^" + re.escape(os.path.basename(exe)) + "$"
-    return set(driver.run("xdotool", "search", "--onlyvisible", "--class", pattern).split())
+    return set(run("xdotool", "search", "--onlyvisible", "--class", pattern).split())
 
 
 def drawn_picture(area, screen_before, folder):
@@ -252,18 +250,18 @@ def drawn_picture(area, screen_before, folder):
     within 5 s."""
     path, previous, before = (os.path.join(folder, name) for name in ("menu.png", "menu-previous.png",
                                                                        "menu-before.png"))
-    driver.run("convert", screen_before, "-crop", f"{area.width}x{area.height}+{area.x}+{area.y}", "+repage",
-               before, check=True)
-    driver.screenshot(previous, area)
+    run("convert", screen_before, "-crop", f"{area.width}x{area.height}+{area.x}+{area.y}", "+repage",
+        before, check=True)
+    x11.screenshot(previous, area)
 
     def drawn():
-        driver.screenshot(path, area)
-        if (driver.same_picture(path, previous) and not driver.same_picture(path, before)
-                and driver.run("identify", "-format", "%k", path).strip() != "1"):
+        x11.screenshot(path, area)
+        if (x11.same_picture(path, previous) and not x11.same_picture(path, before)
+                and run("identify", "-format", "%k", path).strip() != "1"):
             return True
         shutil.copy(path, previous)
         return False
-    return path if driver.wait_until(drawn, 5) else None
+    return path if wait_until(drawn, 5) else None
 
 
 @pytest.fixture
@@ -272,23 +270,23 @@ def history_menu(about, layout, exe, scratch):
     opens (under Wine a window of its own); Escape closes the menu afterwards, whatever happened."""
     windows = program_windows(exe)
     screen_before = os.path.join(scratch, "screen-before.png")
-    driver.screenshot(screen_before)
+    x11.screenshot(screen_before)
     menu = None
     try:
         about.click(layout["FrmAbout.Memo1"], button=3)
-        opened = driver.wait_until(lambda: program_windows(exe) - windows, 5)
+        opened = wait_until(lambda: program_windows(exe) - windows, 5)
         if not opened:
-            raise driver.NotFound("no window of the program opened within 5 s of a right click on the history; "
-                                  "its windows: %s" % driver.listing(sorted(program_windows(exe))))
-        menu = driver.Window(opened.pop())
-        assert driver.wait_until(menu.viewable, 5), f"the menu's window {menu} was never shown"
-        area = driver.on_screen(menu.geometry())
+            raise NotFound("no window of the program opened within 5 s of a right click on the history; "
+                           "its windows: %s" % listing(sorted(program_windows(exe))))
+        menu = x11.Window(opened.pop())
+        assert wait_until(menu.viewable, 5), f"the menu's window {menu} was never shown"
+        area = x11.on_screen(menu.geometry())
         path = drawn_picture(area, screen_before, scratch)
         assert path, f"the history's context menu ({area}) showed nothing steady within 5 s"
-        driver.screenshot(os.path.join(scratch, "screen-menu.png"))
+        x11.screenshot(os.path.join(scratch, "screen-menu.png"))
         yield path
     finally:
-        driver.keys("Escape")
+        x11.keys("Escape")
         if menu is not None:
             menu.gone()
 
@@ -303,8 +301,8 @@ def read_text(path, language):
     grey, stretched to full contrast, enlarged three times and made black and white first, so that
     the greyed-out items read as well as the others."""
     prepared = path[:-len(".png")] + "-" + language + ".png"
-    driver.run("convert", path, "-colorspace", "Gray", "-normalize", "-resize", "300%", "-threshold", "80%",
-               prepared, check=True)
+    run("convert", path, "-colorspace", "Gray", "-normalize", "-resize", "300%", "-threshold", "80%",
+        prepared, check=True)
     result = subprocess.run(["tesseract", prepared, "stdout", "-l", language, "--psm", "6"], capture_output=True,
                             text=True, env=TESSERACT_ENVIRONMENT)
     assert result.returncode == 0, f"tesseract -l {language} failed on {prepared}: {result.stderr.strip()}"
@@ -365,9 +363,9 @@ def read_items(path):
     read = []
     for number, text in enumerate(item_texts(path)):
         prepared = path[:-len(".png")] + f"-item{number + 1}.png"
-        driver.run("convert", path, "-crop", f"{text.width + 4}x{text.height + 4}+{text.x - 2}+{text.y - 2}",
-                   "+repage", "-colorspace", "Gray", "-normalize", "-filter", "Triangle", "-resize", "400%",
-                   "-threshold", "65%", "-bordercolor", "white", "-border", "20", prepared, check=True)
+        run("convert", path, "-crop", f"{text.width + 4}x{text.height + 4}+{text.x - 2}+{text.y - 2}",
+            "+repage", "-colorspace", "Gray", "-normalize", "-filter", "Triangle", "-resize", "400%",
+            "-threshold", "65%", "-bordercolor", "white", "-border", "20", prepared, check=True)
         result = subprocess.run(["tesseract", prepared, "stdout", "-l", "rus", "--psm", "7"], capture_output=True,
                                 text=True, env=TESSERACT_ENVIRONMENT)
         assert result.returncode == 0, f"tesseract -l rus failed on {prepared}: {result.stderr.strip()}"
@@ -393,16 +391,16 @@ def click_address(dialog, layout):
     """A click on the address's first letters, in any font, in the dialog's client area 'dialog'
     (a Rect on the screen)."""
     address = layout["FrmAbout.Label3"]
-    driver.click_at(dialog.x + address.x + 8, dialog.y + address.centre[1])
+    x11.click_at(dialog.x + address.x + 8, dialog.y + address.centre[1])
 
 
 def test_escape_leaves_the_about_dialog_open(about, layout, browser):
     dialog = about.geometry()
     about.activate()
-    driver.keys("Escape")
+    x11.keys("Escape")
     # A click on the address after Escape reaches the browser once Escape has been handled.
     click_address(dialog, layout)
-    driver.wait_until(lambda: browser.opened() or not about.viewable(), 10)
+    wait_until(lambda: browser.opened() or not about.viewable(), 10)
     still_open, opened = about.viewable(), browser.opened()
     assert still_open, "Escape closed the About dialog"
     assert opened, "a click on the address after Escape did not reach the browser"
@@ -426,7 +424,7 @@ def test_ok_closes_the_dialog_and_the_calendar_takes_input_again(main, about, la
     advice = layout["FrmMain.LblContent"]
     start = picture(main, scratch, "advice-start", advice)
     main.click(layout["FrmMain.ListBoxLeft"])
-    assert driver.wait_until(lambda: not driver.same_picture(start, picture(main, scratch, "advice-other", advice)), 5), \
+    assert wait_until(lambda: not x11.same_picture(start, picture(main, scratch, "advice-other", advice)), 5), \
         "after OK the calendar took no click"
 
 

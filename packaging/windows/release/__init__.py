@@ -24,6 +24,8 @@ The parts, by the time they run at:
     sources     SOURCES.txt
     archive     the zip
     msi         the Windows Installer package, built with wixl from the zip's files, and its check
+    pe          the program's own file, read with pefile: its kind, imports and resources
+    exe         the release check of the program and its archive, with what the program must be
     cli         the command line (python3 packaging/windows/release --help)
 """
 

@@ -18,6 +18,9 @@ At the static Qt's build (build-qt.sh):
         machine's own: cache, source, build tree, checkout)
 
 At the program's build (build.sh, check-exe.sh):
+    check-exe --arch A --manifest FILE --translation QM [--archive ZIP --map LINK-MAP --qt PREFIX] EXE
+        the release check of the program, read from the file itself, and of the archive that goes
+        out with it: prints ok or FAIL for each thing checked, fails when one failed
     notices --qt PREFIX --map LINK-MAP --translation QM --program-licence FILE --version V --arch A
         THIRD-PARTY-NOTICES.txt: every component, its version, licence and copyright lines, and
         every licence text
@@ -26,6 +29,14 @@ At the program's build (build.sh, check-exe.sh):
         licence text it needs is missing from it
     sources --qt PREFIX --map LINK-MAP --translation QM --version V --arch A [--commit C]
         SOURCES.txt: where the exact sources are, and how to rebuild and relink the program
+    sbom --qt PREFIX --map LINK-MAP --translation QM --program-licence FILE --version V --arch A
+         --site HOST --epoch SECONDS [--commit C] --notices FILE RELEASE-FILE...
+        the bill of materials of each release file, RELEASE-FILE.spdx.json beside it (SPDX 2.3, JSON):
+        the program and every component of the notices; each is checked first, and none is written
+        where one fails
+    check-sbom --sbom DOCUMENT --file RELEASE-FILE [--notices FILE]
+        fails, naming it, where the document is not valid SPDX 2.3, names a licence SPDX's list has
+        not, is not of that very file, or lists other components than the notices
     archive --epoch SECONDS --out ZIP NAME=FILE...
         a zip that is the same, byte for byte, whenever it is made of the same files
     msi --wxs SOURCE --zip ZIP --version V --arch A --site HOST --icon ICO --epoch SECONDS --out MSI
@@ -38,9 +49,10 @@ At the program's build (build.sh, check-exe.sh):
 
 import argparse
 import json
+import os
 import sys
 
-from . import ReleaseError, archive, buildpaths, msi, notices, qtbuild, sources
+from . import ReleaseError, archive, buildpaths, exe, msi, notices, qtbuild, sbom, sources
 
 
 def cmd_query(args):
@@ -82,9 +94,57 @@ def cmd_check(args):
     return 1 if failures else 0
 
 
+def cmd_check_exe(args):
+    results = exe.check(args.exe, args.arch, args.manifest, args.translation)
+    if args.archive:
+        results += exe.check_archive(args.archive, args.exe, args.translation, args.map, args.qt)
+    failures = 0
+    for passed, what in results:
+        print(("ok: " if passed else "FAIL: ") + what)
+        failures += not passed
+    if failures:
+        print("%d check(s) of %s failed" % (failures, args.exe))
+    return 1 if failures else 0
+
+
 def cmd_sources(args):
     release = notices.Release(args.qt, args.map, args.translation, version=args.version)
     sys.stdout.write(sources.sources(release, args.arch, args.commit, sources.system_name()))
+
+
+def cmd_sbom(args):
+    release = notices.Release(args.qt, args.map, args.translation, args.program_licence, args.version)
+    bill = sbom.Bill(release, args.arch, args.site, args.epoch, args.commit)
+    with open(args.notices, encoding="utf-8") as f:
+        notices_text = f.read()
+    documents = [(path, bill.document(path)) for path in args.files]
+    failed = 0
+    for path, document in documents:
+        for failure in sbom.check(document, path, notices_text, bill.licences):
+            print("FAIL: %s.spdx.json: %s" % (os.path.basename(path), failure))
+            failed = 1
+    if failed:
+        return 1
+    for path, document in documents:
+        sbom.write(path + ".spdx.json", document)
+        print("ok: %s.spdx.json: SPDX 2.3, %d packages, every component of the notices, %s's SHA-256"
+              % (os.path.basename(path), len(document["packages"]), os.path.basename(path)))
+    return 0
+
+
+def cmd_check_sbom(args):
+    with open(args.sbom, encoding="utf-8") as f:
+        document = json.load(f)
+    notices_text = None
+    if args.notices:
+        with open(args.notices, encoding="utf-8") as f:
+            notices_text = f.read()
+    failures = sbom.check(document, args.file, notices_text)
+    for failure in failures:
+        print("FAIL: " + failure)
+    if not failures:
+        print("ok: %s is SPDX 2.3 of %s (%d packages)" % (args.sbom, args.file, len(document["packages"])))
+    return 1 if failures else 0
 
 
 def cmd_archive(args):
@@ -143,6 +203,28 @@ def main(argv=None):
         if name == "sources":
             p.add_argument("--commit", default="")
         p.set_defaults(run=run)
+    p = sub.add_parser("check-exe")
+    p.add_argument("--arch", required=True, choices=sorted(exe.KINDS))
+    p.add_argument("--manifest", required=True, help="the application manifest the build generated")
+    p.add_argument("--translation", required=True, help="Qt's translation built into the program")
+    p.add_argument("--archive", help="the zip made of the program")
+    p.add_argument("--map", help="the program's link map (with --archive)")
+    p.add_argument("--qt", help="the static Qt's prefix (with --archive)")
+    p.add_argument("exe")
+    p.set_defaults(run=cmd_check_exe)
+    p = sub.add_parser("sbom")
+    for option in ("--qt", "--map", "--translation", "--program-licence", "--version", "--arch", "--site",
+                   "--notices"):
+        p.add_argument(option, required=True)
+    p.add_argument("--epoch", type=int, required=True)
+    p.add_argument("--commit", default="")
+    p.add_argument("files", nargs="+", metavar="RELEASE-FILE")
+    p.set_defaults(run=cmd_sbom)
+    p = sub.add_parser("check-sbom")
+    p.add_argument("--sbom", required=True)
+    p.add_argument("--file", required=True)
+    p.add_argument("--notices")
+    p.set_defaults(run=cmd_check_sbom)
     p = sub.add_parser("archive")
     p.add_argument("--epoch", type=int, required=True)
     p.add_argument("--out", required=True)

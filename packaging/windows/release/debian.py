@@ -15,10 +15,13 @@ from .text import read_text
 
 class Copyright:
     """A machine-readable Debian copyright file: its Files paragraphs, in order, each as
-    (patterns, licence), the licence being the first line of its License field."""
+    (patterns, licence), the licence being the first line of its License field; the copyright
+    lines of each (copyrights, in the same order), and the text of each licence it gives one for
+    (texts, by the licence's name: a stand-alone License paragraph's, else the first Files
+    paragraph's that has one)."""
 
     def __init__(self, text):
-        self.files = []
+        self.files, self.copyrights, self.texts = [], [], {}
         for paragraph in re.split(r"\n[ \t]*\n", text):
             fields = {}
             name = None
@@ -33,32 +36,57 @@ class Copyright:
                 name = name.strip().lower()
                 fields[name] = value
             # The licence's short name is on the field's first line; the text, if any, follows.
-            licence = fields.get("license", "").split("\n", 1)[0].strip()
+            licence, _, licence_text = fields.get("license", "").partition("\n")
+            licence = licence.strip()
+            # Continuation lines less the one space that marks them; a line of "." is an empty one.
+            licence_text = "\n".join("" if line.strip() == "." else line[1:].rstrip()
+                                     for line in licence_text.splitlines())
+            if licence_text.strip() and ("files" not in fields or licence not in self.texts):
+                self.texts[licence] = licence_text.strip("\n") + "\n"
             if "files" in fields and licence:
                 self.files.append((fields["files"].split(), licence))
+                self.copyrights.append([line.strip() for line in fields.get("copyright", "").splitlines()
+                                        if line.strip()])
 
     @classmethod
     def read(cls, path):
         return cls(read_text(path))
 
-    def licences_under(self, prefixes, excluded=()):
-        """The licences of the paragraphs with a pattern that is one of 'prefixes' or begins with
-        one (and none that holds one of the words 'excluded'), each once, in the order they come."""
+    def paragraphs_under(self, prefixes, excluded=()):
+        """The numbers of the paragraphs with a pattern that is one of 'prefixes' or begins with
+        one, and none that holds one of the words 'excluded'."""
+        return [n for n, (patterns, _) in enumerate(self.files)
+                if any(p == prefix or p.startswith(prefix) for p in patterns for prefix in prefixes)
+                and not any(word in p for p in patterns for word in excluded)]
+
+    def upstream_paragraphs(self):
+        """The numbers of the paragraphs of the upstream files: all but those of the packaging
+        itself (debian/)."""
+        return [n for n, (patterns, _) in enumerate(self.files)
+                if not all(p == "debian" or p.startswith("debian/") for p in patterns)]
+
+    def licences_of(self, paragraphs):
+        """The licences of these paragraphs, each once, in the order they come."""
         found = []
-        for patterns, licence in self.files:
-            if any(p == prefix or p.startswith(prefix) for p in patterns for prefix in prefixes) and \
-                    not any(word in p for p in patterns for word in excluded) and licence not in found:
-                found.append(licence)
+        for n in paragraphs:
+            if self.files[n][1] not in found:
+                found.append(self.files[n][1])
         return found
 
-    def upstream_licences(self):
-        """The licences of the upstream files: every paragraph's but those of the packaging itself
-        (debian/)."""
+    def copyrights_of(self, paragraphs):
+        """The copyright lines of these paragraphs, each once, in the order they come."""
         found = []
-        for patterns, licence in self.files:
-            if not all(p == "debian" or p.startswith("debian/") for p in patterns) and licence not in found:
-                found.append(licence)
+        for n in paragraphs:
+            found += [line for line in self.copyrights[n] if line not in found]
         return found
+
+    def licences_under(self, prefixes, excluded=()):
+        """The licences of the paragraphs of paragraphs_under."""
+        return self.licences_of(self.paragraphs_under(prefixes, excluded))
+
+    def upstream_licences(self):
+        """The licences of the upstream files."""
+        return self.licences_of(self.upstream_paragraphs())
 
 
 # The licences of the GNU family by their short names in copyright files (GPL-3, LGPL-2.1+).

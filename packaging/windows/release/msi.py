@@ -238,7 +238,8 @@ def define_options(defines, **more):
 # --- checking ------------------------------------------------------------------------------------
 
 def load_facts(path):
-    """The tests' expected facts (tests/e2e/calendar_facts.py), written out by hand."""
+    """The tests' expected facts (tests/e2e/calendar_facts.py, which reads tests/calendar_facts.json),
+    written out by hand."""
     where = importlib.util.spec_from_file_location("calendar_facts", path)
     facts = importlib.util.module_from_spec(where)
     where.loader.exec_module(facts)

@@ -57,6 +57,13 @@ class Component:
         self.usage = usage
         self.package = package  # the Debian package it comes from, where it is one
         self.linked = []  # where it comes into the program, for the check's messages
+        # The same facts for a reader that is a program (the bill of materials, sbom.py):
+        self.version_info = ""  # the version alone, where one is known
+        self.expression = ""  # the licence as an expression, in the words of where it is recorded
+        self.declared = ""  # what its source declares, where the program chooses among its licences
+        self.record = None  # Qt's attribution record, for third-party code in Qt
+        self.dep5 = None  # Debian's copyright file it is read from (debian.Copyright) ...
+        self.paragraphs = []  # ... and the numbers of the paragraphs of it that apply
 
 
 class Release:
@@ -134,8 +141,12 @@ class Release:
         name = QT_MODULES.get(module, "Qt " + module)
         offered = ("; of the licences Qt offers it under (its commercial licence among them), the "
                    "program uses it under this")
-        return Component("qt-" + module.lower(), name, self.qt_built_from(),
-                         " and ".join(licences) + offered if licences else "", texts, sorted(copyrights))
+        component = Component("qt-" + module.lower(), name, self.qt_built_from(),
+                              " and ".join(licences) + offered if licences else "", texts, sorted(copyrights))
+        component.version_info = self.qt_version
+        component.expression = joined(licences)
+        component.declared = joined(sorted({e for row in rows for e in row["licences"]}))
+        return component
 
     def qt_built_from(self):
         if self.qt_debian:
@@ -148,8 +159,12 @@ class Release:
             licence = "%s: no licence text applies" % record.licence
         else:
             licence = "%s (%s)" % (record.licence, record.licence_id) if record.licence_id else record.licence
-        return Component(record.id, record.name, record.version or "as in Qt %s" % self.qt_version, licence,
-                         texts, record.copyright, record.usage)
+        component = Component(record.id, record.name, record.version or "as in Qt %s" % self.qt_version, licence,
+                              texts, record.copyright, record.usage)
+        component.version_info = record.version
+        component.expression = record.licence_id
+        component.record = record
+        return component
 
     def debian_package(self, path):
         package = debian.owner(path)
@@ -158,26 +173,35 @@ class Release:
     def toolchain(self, cid, path):
         package, version, copyright_file = self.debian_package(path)
         texts = [copyright_file]
+        dep5, paragraphs = None, []
         if cid in ("libstdc++", "libgcc"):
             name = {"libstdc++": "GNU C++ library (libstdc++), from GCC",
                     "libgcc": "GCC's run-time library (libgcc)"}[cid]
-            licence = "GPL-3.0-or-later WITH GCC-exception-3.1 (the GCC Runtime Library Exception)"
+            expression = "GPL-3.0-or-later WITH GCC-exception-3.1"
+            licence = expression + " (the GCC Runtime Library Exception)"
             texts.append(("Qt's source: LICENSES/GPL-3.0-only.txt", self.qt_file("LICENSES/GPL-3.0-only.txt")))
-        elif cid == "winpthreads":
-            name = "MinGW-w64 winpthreads"
-            licence = "file by file, as the copyright file gives: " + ", ".join(
-                debian.Copyright.read(copyright_file[1]).licences_under(["mingw-w64-libraries/winpthreads/"], ["tests"]))
         else:
-            name = "MinGW-w64 C run-time and Windows import libraries"
-            licence = "file by file, as the copyright file gives: " + ", ".join(
-                debian.Copyright.read(copyright_file[1]).licences_under(["*", "mingw-w64-crt/"]))
-        return Component(cid, name, "%s (Debian package %s)" % (version, package), licence, texts, package=package)
+            dep5 = debian.Copyright.read(copyright_file[1])
+            if cid == "winpthreads":
+                name = "MinGW-w64 winpthreads"
+                paragraphs = dep5.paragraphs_under(["mingw-w64-libraries/winpthreads/"], ["tests"])
+            else:
+                name = "MinGW-w64 C run-time and Windows import libraries"
+                paragraphs = dep5.paragraphs_under(["*", "mingw-w64-crt/"])
+            licence = "file by file, as the copyright file gives: " + ", ".join(dep5.licences_of(paragraphs))
+            expression = joined(dep5.licences_of(paragraphs))
+        component = Component(cid, name, "%s (Debian package %s)" % (version, package), licence, texts,
+                              package=package)
+        component.version_info, component.expression = version, expression
+        component.dep5, component.paragraphs = dep5, paragraphs
+        return component
 
     def translation_component(self):
         """Qt's translation, under the licence its package's copyright file gives its upstream
         files, in SPDX's words where they are known, with their texts from Qt's source."""
         package, version, copyright_file = self.debian_package(self.translation)
-        licences = debian.Copyright.read(copyright_file[1]).upstream_licences()
+        dep5 = debian.Copyright.read(copyright_file[1])
+        licences = dep5.licences_of(dep5.upstream_paragraphs())
         if not licences:
             raise ReleaseError("Debian's copyright file of %s (%s) gives no licence for its upstream files"
                                % (package, copyright_file[1]))
@@ -189,17 +213,24 @@ class Release:
             texts += [t for t in self.spdx_texts(licence) if t not in texts and os.path.isfile(t[1])]
         else:
             licence = " and ".join(licences)
-        return Component("qt-translation-ru", "Qt's Russian translation (%s)" % os.path.basename(self.translation),
-                         "%s (Debian package %s)" % (version, package),
-                         licence + ", as Debian's copyright file says", texts, package=package)
+        component = Component("qt-translation-ru", "Qt's Russian translation (%s)" % os.path.basename(self.translation),
+                              "%s (Debian package %s)" % (version, package),
+                              licence + ", as Debian's copyright file says", texts, package=package)
+        component.version_info = version
+        component.expression = " AND ".join(spdx) if all(spdx) else joined(licences)
+        component.dep5, component.paragraphs = dep5, dep5.upstream_paragraphs()
+        return component
 
     def program(self):
         """The program's own notice: its licence named by its LICENSE, whose text it needs (the
         sources text, which has no use for them, gives no licence file)."""
         if not self.program_licence:
-            return Component("lunar-calendar", "lunar-calendar, the program itself", self.version, "", [])
-        return Component("lunar-calendar", "lunar-calendar, the program itself", self.version,
-                         licence_of_text(self.program_licence), [("LICENSE.txt", self.program_licence)])
+            component = Component("lunar-calendar", "lunar-calendar, the program itself", self.version, "", [])
+        else:
+            component = Component("lunar-calendar", "lunar-calendar, the program itself", self.version,
+                                  licence_of_text(self.program_licence), [("LICENSE.txt", self.program_licence)])
+        component.version_info, component.expression = self.version, component.licence
+        return component
 
     @functools.cached_property
     def linked(self):
@@ -279,6 +310,12 @@ RECORD_CONDITIONS = {
 PLATFORM = {"windows": True, "unix": False, "macos": False, "android": False, "wasm": False, "never": False}
 
 
+def joined(licences):
+    """Licences that all apply, as one expression: each that is more than a name in parentheses."""
+    return " AND ".join(licence if len(licences) == 1 or " " not in licence else "(%s)" % licence
+                        for licence in licences)
+
+
 def holds(condition, features, modules):
     if condition.startswith("!"):
         return not holds(condition[1:], features, modules)
@@ -298,8 +335,10 @@ def section_id(line):
     return match.group(1) if match else None
 
 
-def notices(release, arch):
-    """THIRD-PARTY-NOTICES.txt's text."""
+def components(release):
+    """Every component the notices name, in their order: the program, Qt's libraries and plugins,
+    the third-party components the configuration enabled (some of which the link map shows too),
+    Qt's translation, the compiler's run-time."""
     linked = release.linked
     unknown_inputs = [c.name for c in linked.values() if c.id.startswith("?")]
     if unknown_inputs:
@@ -308,8 +347,6 @@ def notices(release, arch):
     for record in unknown:
         print("note: Qt's attribution record %s (%s) is not in the table of configure features; listed"
               % (record.id, record.folder), file=sys.stderr)
-    # The program, Qt's libraries and plugins, the third-party components the configuration enabled
-    # (some of which the link map shows too), Qt's translation, the compiler's run-time.
     ordered = [c for c in linked.values() if c.id == "lunar-calendar"]
     ordered += sorted((c for c in linked.values() if c.id.startswith("qt-") and c.id != "qt-translation-ru"),
                       key=lambda c: list(QT_MODULES.values()).index(c.name) if c.name in QT_MODULES.values() else 99)
@@ -319,8 +356,12 @@ def notices(release, arch):
     unique = {}
     for c in ordered:
         unique.setdefault(c.id, c)
-    components = list(unique.values())
+    return list(unique.values())
 
+
+def notices(release, arch):
+    """THIRD-PARTY-NOTICES.txt's text."""
+    listed = components(release)
     out = []
     title = "lunar-calendar %s for Windows (%s): third-party notices" % (release.version, arch)
     out += [title, "=" * len(title), ""]
@@ -333,10 +374,10 @@ def notices(release, arch):
                 "list. Where to get the sources of each, and how to rebuild the program and link it with a "
                 "changed Qt, is in SOURCES.txt." % program.licence)
     out += ["", "Components", "----------"]
-    for number, c in enumerate(components, 1):
+    for number, c in enumerate(listed, 1):
         out.append("%3d. %s, %s" % (number, c.name, c.version))
     texts = []
-    for c in components:
+    for c in listed:
         out += ["", "[%s] %s" % (c.id, c.name), "    Version: %s" % c.version]
         if c.usage:
             out += wrap("Used: " + c.usage, indent="    ", hang="        ")

@@ -426,8 +426,8 @@ void keepFocus(FocusListener &listener, HWND window, Output &output)
 {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus ||
-        info.hwndFocus == window || IsChild(window, info.hwndFocus))
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus
+        || info.hwndFocus == window || IsChild(window, info.hwndFocus))
         return;
     wchar_t title[256] = L"";
     GetWindowTextW(info.hwndFocus, title, 256);

@@ -51,39 +51,36 @@ holds_wine32() {
 }
 
 reason_windows_qt_key() {
-    echo "the Windows programs of an architecture are not built: the prepared static Qt archives" \
-        "were made for another cache key (a new compiler, Qt source, build option or toolchain" \
-        "file), building Qt takes the better part of an hour, more than a CI run may spend, and the" \
-        "archives need refreshing (docs/windows-maintainers.md)"
+    echo "the Windows programs of an architecture are not built: no static Qt for Windows of the" \
+        "cache key this machine works out is cached, nor is the prepared archive of it that the" \
+        "project lists (packaging/windows/prepared-qt.sha256) in reach; building Qt for both" \
+        "architectures takes longer on two cores than a CI run may spend, and the archives are made" \
+        "by packaging/windows/prepare-qt.sh (docs/windows-maintainers.md)"
 }
 condition_windows_qt_key() {
-    echo "prepared archives for the architecture are there, listed in their SHA256SUMS, but none" \
-        "has the key this machine works out for it, and the cache holds no Qt of that key either"
+    echo "the cache holds no complete Qt of the key this machine works out for the architecture, and" \
+        "no archive of that key which prepared-qt.sha256 lists is in the folder of prepared archives"
 }
 holds_windows_qt_key() { # ARCH
-    local arch=${1:-} key archives cache
+    local arch=${1:-} key archives cache listed
     [[ $arch == x86_64 || $arch == i686 ]] || { echo "no architecture named (windows_qt_key:x86_64)"; return 1; }
     key=$(bash "$root/packaging/windows/build-qt.sh" --arch "$arch" --key 2>/dev/null) || {
         echo "the cache key for $arch cannot be worked out here (packaging/windows/build-qt.sh --key)"
         return 1
     }
-    archives=$(bash "$root/packaging/windows/seed-qt.sh" folder)
-    if ! compgen -G "$archives/qt-*-$arch-*.tar.xz" >/dev/null || [[ ! -f $archives/SHA256SUMS ]]; then
-        echo "there are no prepared archives for $arch in $archives"
-        return 1
-    fi
-    if grep -qE "[[:space:]]\*?qt-[^ ]*-$arch-$key\.tar\.xz\$" "$archives/SHA256SUMS" ||
-        compgen -G "$archives/qt-*-$arch-$key.tar.xz" >/dev/null; then
-        echo "a prepared archive of the key $key for $arch is there: its Qt should have been used"
-        return 1
-    fi
     cache=${LUNAR_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lunar-calendar-windows}
     if compgen -G "$cache/qt-*-$arch-$key/.lunar-qt-complete" >/dev/null; then
         echo "the cache $cache holds a Qt of the key $key for $arch: it should have been used"
         return 1
     fi
-    grep -qE "[[:space:]]\*?qt-[^ ]*-$arch-[0-9a-f]+\.tar\.xz\$" "$archives/SHA256SUMS" ||
-        { echo "SHA256SUMS in $archives lists no archive for $arch"; return 1; }
+    listed=$(awk -v tail="-$arch-$key.tar.xz" '!/^[[:space:]]*#/ && NF == 2 &&
+        substr($2, length($2) - length(tail) + 1) == tail { print $2 }' "$root/packaging/windows/prepared-qt.sha256")
+    archives=$(bash "$root/packaging/windows/seed-qt.sh" folder 2>/dev/null) || archives=""
+    if [[ -n $listed && -n $archives && -f $archives/$listed ]]; then
+        echo "the listed archive $archives/$listed of the key $key is there: its Qt should have been used"
+        return 1
+    fi
+    return 0
 }
 
 # The Debian 13 root (scripts/debian13-root.sh) serves two checks; where it cannot be made or
@@ -110,16 +107,16 @@ reason_debian13() {
 condition_debian13() { condition_debian13_root; }
 holds_debian13() { debian13_root_unavailable; }
 
-reason_windows_uia() {
-    echo "the Windows program's UI Automation, what a Windows screen reader gets, is not read:" \
-        "that needs Wine 10, from Debian 13, in the Debian 13 root (scripts/debian13-root.sh), which" \
-        "only root can make and enter (mmdebstrap, chroot, namespaces, an overlay), from the Debian" \
+reason_windows_root() {
+    echo "the Windows checks are not run: they build with Debian 13's MinGW-w64 and Qt 6.8 and run" \
+        "under its Wine 10, in the project's Debian 13 root (scripts/debian13-root.sh), which only" \
+        "root can make and enter (mmdebstrap, chroot, namespaces, an overlay), from the Debian" \
         "archive the first time"
 }
-condition_windows_uia() { condition_debian13_root; }
-holds_windows_uia() { debian13_root_unavailable; }
+condition_windows_root() { echo "this is not Debian 13, and $(condition_debian13_root)"; }
+holds_windows_root() { debian13_root_unavailable; }
 
-entries=(wine32 windows_qt_key debian13 windows_uia)
+entries=(wine32 windows_qt_key debian13 windows_root)
 
 # --- the command -----------------------------------------------------------------------------
 

@@ -59,6 +59,8 @@ EOF
 # A stand-in for Qt's translation, which the program carries as data; a copy changed at its end.
 for line in $(seq 1 400); do printf 'translation fixture, line %03d\n' "$line"; done >translation.qm
 sed '$ s/line/LINE/' translation.qm >changed-translation.qm
+# Stand-ins for the metadata of Qt's static plugins, which carries each one's class name.
+printf '%s\n' QWindowsIntegrationPlugin QModernWindowsStylePlugin QICOPlugin >plugins.txt
 
 # Resource scripts: the program's icon, manifest and translation, one without the manifest, one
 # whose icon has two images, one with another manifest, one without the translation and one with
@@ -67,13 +69,15 @@ cp "$manifest" changed.manifest
 sed -i 's/asInvoker/highestAvailable/' changed.manifest
 icotool -c -o two-images.ico "$src/app/icons/lunar-calendar-16.png" "$src/app/icons/lunar-calendar-32.png"
 icon=$src/app/icons/lunar-calendar.ico
-data='2 10 "translation.qm"'
+data='2 10 "translation.qm"'$'\n''3 10 "plugins.txt"'
 printf 'MAINICON ICON "%s"\n%s\n' "$icon" "$data" >no-manifest.rc
 printf 'MAINICON ICON "%s"\n1 24 "%s"\n%s\n' "$icon" "$manifest" "$data" >app.rc
 printf 'MAINICON ICON "two-images.ico"\n1 24 "%s"\n%s\n' "$manifest" "$data" >two-images.rc
 printf 'MAINICON ICON "%s"\n1 24 "changed.manifest"\n%s\n' "$icon" "$data" >changed-manifest.rc
-printf 'MAINICON ICON "%s"\n1 24 "%s"\n' "$icon" "$manifest" >no-translation.rc
-printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "changed-translation.qm"\n' "$icon" "$manifest" >changed-translation.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n3 10 "plugins.txt"\n' "$icon" "$manifest" >no-translation.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "changed-translation.qm"\n3 10 "plugins.txt"\n' "$icon" "$manifest" \
+    >changed-translation.rc
+printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "translation.qm"\n' "$icon" "$manifest" >no-plugins.rc
 
 build_failed=0
 res() { # NAME.rc -> NAME.o
@@ -85,7 +89,7 @@ link() { # OUTPUT COMPILER SOURCE RESOURCE-OBJECT [FLAGS...]
     "$compiler" -Os -o "$output" "$source" ${object:+"$object"} "$@" -lshell32 -luser32 || build_failed=1
 }
 res app.rc; res no-manifest.rc; res two-images.rc; res changed-manifest.rc; res no-translation.rc
-res changed-translation.rc
+res changed-translation.rc; res no-plugins.rc
 link sound.exe "$cc" opens.c app.o -mwindows -static
 link console.exe "$cc" opens.c app.o -mconsole -static
 link wide.exe "$cc" opens-wide.c app.o -mwindows -static
@@ -96,11 +100,12 @@ link two-images.exe "$cc" opens.c two-images.o -mwindows -static
 link changed-manifest.exe "$cc" opens.c changed-manifest.o -mwindows -static
 link no-translation.exe "$cc" opens.c no-translation.o -mwindows -static
 link changed-translation.exe "$cc" opens.c changed-translation.o -mwindows -static
+link no-plugins.exe "$cc" opens.c no-plugins.o -mwindows -static
 printf 'MZ but no program\n' >not-a-program.exe
 # The program with Qt's real translation, as the build makes it, for the archive cases below.
 qt_translation=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null)/qtbase_ru.qm
 if [[ -f $qt_translation ]]; then
-    printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "%s"\n' "$icon" "$manifest" "$qt_translation" >real.rc
+    printf 'MAINICON ICON "%s"\n1 24 "%s"\n2 10 "%s"\n3 10 "plugins.txt"\n' "$icon" "$manifest" "$qt_translation" >real.rc
     res real.rc
     link real.exe "$cc" opens.c real.o -mwindows -static
 fi
@@ -113,13 +118,14 @@ cases=(
     "console.exe|i686|subsystem 3 (Windows console), not 2 (Windows GUI)"
     "wide.exe|i686|does not import ShellExecuteA from SHELL32.dll"
     "shared-runtime.exe|i686|imports DLLs that do not come with Windows: libgcc_s_dw2-1.dll libstdc++-6.dll"
-    "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources;translation.qm is not inside"
+    "no-resources.exe|i686|no icon MAINICON (RT_GROUP_ICON) among the resources;no manifest (RT_MANIFEST id 1) among the resources;translation.qm is not inside;Qt's plugins are not linked in"
     "no-manifest.exe|i686|no manifest (RT_MANIFEST id 1) among the resources"
     "two-images.exe|i686|icon MAINICON holds [16x16 32, 32x32 32], not [16x16 32, 32x32 32, 48x48 32, 64x64 32, 128x128 32, 256x256 32]"
     "changed-manifest.exe|i686|manifest (RT_MANIFEST id 1) differs from the program's manifest"
     "no-translation.exe|i686|Qt's Russian translation translation.qm is not inside"
     "changed-translation.exe|i686|Qt's Russian translation translation.qm is not inside"
-    "not-a-program.exe|i686|not-a-program.exe is not a Windows executable;translation.qm is not inside"
+    "no-plugins.exe|i686|Qt's plugins are not linked in: QWindowsIntegrationPlugin QModernWindowsStylePlugin QICOPlugin"
+    "not-a-program.exe|i686|not-a-program.exe is not a Windows executable;translation.qm is not inside;Qt's plugins are not linked in"
 )
 
 failures=0

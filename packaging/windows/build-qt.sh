@@ -22,10 +22,13 @@
 #     debian/qt6-base_<debver>/    Debian's source package as downloaded: the .dsc and its tarballs
 #     src/qt6-base-<debver>/       that source unpacked (shared by all architectures)
 #     build/qt-<ver>-<arch>-<key>/ CMake/Ninja build tree, removed once installed
-#     qt-<ver>-<arch>-<key>/       installed static Qt; .lunar-qt-complete is written last
+#     qt-<ver>-<arch>-<key>/       installed static Qt; .lunar-qt-complete is written last;
+#                                  sbom/qtbase-<ver>.spdx is Qt's own SPDX document of the build
 # <key> is a short hash of the exact sources (the .dsc, which names its tarballs' checksums, or
-# every file of a --qt-source tree), the compiler's --version output, the configure flags and
-# the toolchain file, so a Qt built from other sources or with another compiler is never reused.
+# every file of a --qt-source tree), the compiler's --version output, the versions of the Debian
+# packages that build it (compilers, binutils, MinGW-w64's headers and libraries, CMake, Ninja,
+# Qt's host tools), the configure flags and the toolchain file, so a Qt built from other sources
+# or with another toolchain is never reused.
 #
 # Before it builds, it looks for that very folder packed as a prepared archive,
 # qt-<ver>-<arch>-<key>.tar.xz (seed-qt.sh, which says where the archives are): unpacked, it
@@ -44,6 +47,11 @@
 #                  covers, and the licences and copyright lines of Qt's own files in it (from
 #                  CMake's file API, queried before configuring, and ninja's tools)
 #   features.txt   the configure summary (config.summary)
+# The same sources and Debian packages give the same files, wherever and whenever they are built:
+# the build's folders are mapped away in what the compiler writes, Qt is installed under a fixed
+# prefix name (it is relocatable) and its few text files naming the build's folders are put right,
+# every time Qt writes is its source's (SOURCE_DATE_EPOCH from the Debian changelog), and a Qt whose
+# files still name a folder of this machine's is not marked complete (release build-paths).
 # A complete install is reused as it is; two runs for the same architecture at once take turns
 # (a lock file in the cache), so the second reuses what the first built. The last line printed
 # is the install prefix;
@@ -174,15 +182,21 @@ download_source() {
     rm -rf "$debian_dir" && mv "$debian_dir.partial" "$debian_dir"
 }
 
-# Unpacks the source package into $srcdir, which only a build of Qt needs.
+# Unpacks the source package into $srcdir, which only a build of Qt needs; two builds at once (one
+# for each architecture) take turns, and the second finds it unpacked.
 unpack_source() {
     [[ ! -f "$srcdir/.lunar-source-complete" ]] || return 0
+    local unpack_fd
+    exec {unpack_fd}>"$cache/.unpack-source.lock"
+    flock "$unpack_fd"
+    [[ ! -f "$srcdir/.lunar-source-complete" ]] || { flock --unlock "$unpack_fd"; return 0; }
     mkdir -p "$srcroot"
     rm -rf "$srcdir.partial"
     # dpkg-source checks the tarballs against the .dsc's checksums.
     dpkg-source --no-copy -x "$(ls "$debian_dir"/qt6-base_*.dsc)" "$srcdir.partial" >&2
     rm -rf "$srcdir" && mv "$srcdir.partial" "$srcdir"
     touch "$srcdir/.lunar-source-complete"
+    flock --unlock "$unpack_fd"
 }
 
 # What the key says of the sources: the .dsc (it names every tarball with its checksums), or a
@@ -226,6 +240,7 @@ else
 fi
 
 # --- 3. configuration and cache key -------------------------------------------
+install_prefix=/qt-$qt_version-$arch
 # Only qtbase, static, with what a Widgets program needs; third-party code bundled so the
 # .exe depends on nothing but Windows itself.
 configure_flags=(
@@ -263,13 +278,23 @@ configure_flags=(
     # Qt finds its own files from where the program is, so no folder of the build machine's is
     # written into the program.
     -DFEATURE_relocatable=ON
+    # Qt's own bill of materials of this build, <prefix>/sbom/qtbase-<version>.spdx (tag:value:
+    # without Python's spdx-tools, which Debian lacks, Qt writes no JSON)
+    -DQT_GENERATE_SBOM=ON
+    # Installed through DESTDIR into the cache folder: Qt's files name this prefix, the same on
+    # every machine, and never the cache's own folder (Qt is relocatable: the prefix is a name).
+    "-DCMAKE_INSTALL_PREFIX=$install_prefix"
 )
-# Kept out of the key: they only keep the build's own folders out of the libraries.
-path_flags="-ffile-prefix-map=$srcdir=qtbase"
 
+# The exact Debian packages that build it, so that the same key gives the same files, byte for
+# byte (prepare-qt.sh), and a toolchain updated in Debian gives a new one.
+package_arch=${arch//_/-}
+toolchain_packages=("g++-mingw-w64-$package_arch-posix" "gcc-mingw-w64-$package_arch-posix-runtime"
+    "binutils-mingw-w64-$package_arch" "mingw-w64-$package_arch-dev" cmake ninja-build qt6-base-dev-tools)
 key="$( {
     printf '%s\n' "$source_id"
     "$cxx" --version
+    dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}" 2>&1
     printf '%s\n' "${configure_flags[@]}"
     cat "$toolchain_src"
 } | sha256sum | cut -c1-12)"
@@ -279,6 +304,8 @@ name="qt-$qt_version-$arch-$key"
 prefix="$cache/$name"
 builddir="$cache/build/$name"
 stamp="$prefix/.lunar-qt-complete"
+# Kept out of the key: they only keep the build's own folders out of the libraries.
+path_flags="-ffile-prefix-map=$srcdir=qtbase -ffile-prefix-map=$builddir=build"
 
 complete() { [[ -f "$stamp" && -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]]; }
 if complete; then
@@ -315,9 +342,21 @@ fi
 
 # --- 4. configure, build, install -------------------------------------------
 [[ -n $qt_source ]] || unpack_source
+# What could differ between two builds of these sources is fixed: the time Qt writes (its bill of
+# materials, rcc) is the source's own, from its Debian changelog; modes follow no umask of the
+# builder's; tools speak the same language.
+epoch=0
+[[ ! -f $srcdir/debian/changelog ]] || epoch=$(dpkg-parsechangelog -l "$srcdir/debian/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH=$epoch TZ=UTC LC_ALL=C.UTF-8
+unset LANGUAGE
+# Qt's bill of materials takes its version from a git repository around its source, where there is
+# one (the project's own, when the cache lies inside a checkout): only the source's own is Qt's.
+export GIT_CEILING_DIRECTORIES=$(dirname "$srcdir")
+umask 022
+rm -rf "$prefix" "$builddir" "$prefix.staging"
 mkdir -p "$prefix" "$builddir"
-# Qt's generated qt.toolchain.cmake chain-loads this file by absolute path: keep a copy
-# inside the prefix so the install does not depend on where the checkout lives.
+# Qt's generated qt.toolchain.cmake chain-loads this file: a copy inside the prefix, so the install
+# does not depend on where the checkout lives (the reference to it is made relative below).
 cp "$toolchain_src" "$prefix/toolchain-$arch.cmake"
 
 log "configuring $source_words into $builddir"
@@ -326,15 +365,22 @@ log "configuring $source_words into $builddir"
 /usr/bin/python3 "$here/release" query --build "$builddir"
 cmake -S "$srcdir" -B "$builddir" "${configure_flags[@]}" \
     "-DCMAKE_C_FLAGS=$path_flags" "-DCMAKE_CXX_FLAGS=$path_flags" \
-    "-DCMAKE_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake" \
-    "-DCMAKE_INSTALL_PREFIX=$prefix"
+    "-DCMAKE_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake"
 log "configured after $(elapsed)"
 
 cmake --build "$builddir" --parallel "$(nproc)"
 log "built after $(elapsed)"
 
-cmake --install "$builddir"
+DESTDIR=$prefix.staging cmake --install "$builddir" >/dev/null
+find "$prefix.staging$install_prefix" -mindepth 1 -maxdepth 1 -exec mv -t "$prefix" -- {} +
+rm -rf "$prefix.staging"
 [[ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]] || { echo "install lacks qt.toolchain.cmake" >&2; exit 1; }
+# The folders Qt still writes into its files, made what the compiler makes them: Qt's toolchain
+# file names the chain-loaded file, now beside it; qmake's files of the bundled libraries name their
+# headers in the source tree (the program is built with CMake, which reads neither).
+sed -i "s|^set(__qt_initially_configured_toolchain_file \"$prefix/|set(__qt_initially_configured_toolchain_file \"\${CMAKE_CURRENT_LIST_DIR}/../../../|" \
+    "$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+sed -i "s|$srcdir/|qtbase/|g" "$prefix"/mkspecs/modules/qt_ext_*.pri
 
 # --- 5. what the licence notices need ----------------------------------------
 legal="$prefix/legal"
@@ -359,11 +405,18 @@ fi
 cp "$builddir/config.summary" "$legal/features.txt"
 /usr/bin/python3 "$here/release" objects --source "$srcdir" --build "$builddir" >"$legal/objects.jsonl"
 
+# No folder of this machine's may be left in Qt's files: the same sources give the same prepared
+# archive wherever they are built (prepare-qt.sh).
+if ! /usr/bin/python3 "$here/release" build-paths --prefix "$prefix" "$cache" "$srcdir" "$builddir" "$root"; then
+    echo "the static Qt in $prefix names the folders it was built in (above); it is not marked complete" >&2
+    exit 1
+fi
+# What it is, and nothing of when or where it was built; the time is the source's.
 {
     echo "qt6-base $deb_version for $triplet"
     echo "source: $source_words"
     "$cxx" --version | head -n1
-    echo "built in $(elapsed) on $(date -u +%Y-%m-%dT%H:%M:%SZ)"
+    echo "time: @$epoch"
 } >"$stamp"
 log "installed after $(elapsed): $(du -sh "$prefix" | cut -f1)"
 # The build tree (about 2 GB) is not needed by the install; LUNAR_KEEP_QT_BUILD=1 keeps it.

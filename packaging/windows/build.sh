@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-# Builds lunar-calendar.exe for Windows on Debian 12 in one command, and the archive that goes out
+# Builds lunar-calendar.exe for Windows on Debian 13 in one command (elsewhere in the project's
+# Debian 13 root: scripts/debian13-root.sh -- packaging/windows/build.sh), and the archive that goes out
 # with it: installs the MinGW-w64 cross compilers and tools that are missing
 # (scripts/packages/windows-<arch>.txt), gets the static Qt for Windows from the cache (build-qt.sh
 # unpacks a prepared archive of it, or else builds it the first time, which takes the better part
@@ -121,8 +122,11 @@ werror=OFF
 map=$build/lunar-calendar.map
 link_in_c_locale="env;-u;LANGUAGE;LC_ALL=C"
 # Qt's toolchain file names the cross compiler's by the path the static Qt was built at; the Qt
-# may since have been moved, or unpacked elsewhere from a prepared archive.
-cmake -S "$root" -B "$build" -G Ninja \
+# may since have been moved, or unpacked elsewhere from a prepared archive. Debian's Qt 6.8 links
+# no plugin into a static program unless asked (its QT_SKIP_AUTO_PLUGIN_INCLUSION defaults to ON):
+# the program needs the Windows platform plugin, the style plugin (Windows 11 and Vista styles) and
+# the ICO image plugin, Qt's defaults.
+cmake -S "$root" -B "$build" -G Ninja -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF \
     "-DCMAKE_TOOLCHAIN_FILE=$toolchain" "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$prefix/toolchain-$arch.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DLUNAR_BUILD_TESTS=OFF -DLUNAR_BUILD_BENCH=OFF -DLUNAR_INSTALL_RULES=OFF \

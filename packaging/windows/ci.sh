@@ -5,22 +5,27 @@
 # The Windows part of CI, run by .ci/run after the Linux suite (whose ctest run already tries the
 # static check of check-exe.sh on fixture programs: tests/windows_check_exe.sh).
 #
+# Every Windows check runs on Debian 13: its MinGW-w64 (GCC 14) and Qt 6.8's host tools build the
+# programs, its Wine 10 (64-bit, and 32-bit from wine32:i386) runs them. Elsewhere this script runs
+# itself in the project's Debian 13 root (scripts/debian13-root.sh), with the checkout, the Windows
+# cache folder, the folder of prepared archives and CI's records bound into it.
+#
 # For each architecture the static Qt for Windows comes from the cache, or else from a prepared
-# archive of it that build-qt.sh unpacks in seconds (seed-qt.sh says where the archives are). With
-# it the program, its archive and its installer are cross-built and checked; each is built twice
-# more, from two folders under other umasks, time zones, locales and clocks, and both builds must
-# give the same .exe, .zip and .msi, byte for byte (tests/reproducible.sh). Then each program runs
-# under Wine (test-wine.sh: the 64-bit one under wine64, the 32-bit one under Debian's 32-bit Wine,
-# through the same checks), and the 64-bit installer too; the 64-bit program and installer are
-# signed with a throwaway key (test-signing.sh), and the 64-bit program is read through UI
-# Automation under Wine 10 (test-uia.sh); the 32-bit installer gets the static checks only. This
-# takes a few minutes.
+# archive of it that the project lists (prepared-qt.sha256), which build-qt.sh unpacks in seconds.
+# With it the program, its archive and its installer are cross-built and checked; each is built
+# twice more, from two folders under other umasks, time zones, locales and clocks, and both builds
+# must give the same .exe, .zip and .msi, byte for byte (tests/reproducible.sh). Then each program
+# runs under Wine 10 and its installer is installed, started through its shortcut and removed
+# (test-wine.sh: the 64-bit ones in a 64-bit Windows prefix, the 32-bit ones under 32-bit Wine in a
+# 32-bit prefix, through the same checks), and each program is read through UI Automation
+# (test-uia.sh, for the 32-bit one by a 32-bit reader); the 64-bit program and installer are also
+# signed with a throwaway key (test-signing.sh). This takes a few minutes.
 # A check that cannot be done is left out only as .ci/exceptions.sh allows: outside CI with the
-# reason, and with CI=true only where its entry's condition holds (the prepared archives made for
-# another cache key than the one this machine works out, since building Qt takes the better part
-# of an hour, more than a CI run may spend; a 32-bit program on a kernel that runs no 32-bit
-# code, which test-wine.sh --arch i686 finds out and leaves unstarted itself, with status 77).
-# Anything else left undone fails.
+# reason, and with CI=true only where its entry's condition holds (no static Qt of this machine's
+# key cached or listed and in reach, since building Qt for both architectures takes longer than a
+# CI run may spend; a 32-bit program on a kernel that runs no 32-bit code, which test-wine.sh
+# --arch i686 finds out and leaves unstarted itself, with status 77; a machine where the Debian 13
+# root can be neither made nor entered). Anything else left undone fails.
 #
 # Exits 1 if a check failed or was left undone where no exception allows it, else 0.
 set -uo pipefail
@@ -68,10 +73,47 @@ static_qt() {
     return "$status"
 }
 
-wine_available() {
-    command -v wine64 >/dev/null || [[ -x /usr/lib/wine/wine64 ]] ||
-        apt-cache show wine64 >/dev/null 2>&1
+summary() {
+    say "done in $(elapsed $started): $((checks_passed + failures)) checks ran, $checks_passed passed," \
+        "$failures failed, $checks_undone not run"
+    if [[ -n ${LUNAR_CI_LEDGER:-} ]]; then
+        printf 'tests\tWindows\t%d\t%d\t%d\n' "$checks_passed" "$failures" "$checks_undone" >>"$LUNAR_CI_LEDGER"
+    fi
+    ((failures == 0))
 }
+
+# --- Debian 13 ------------------------------------------------------------------------------------
+if [[ $(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}") != 13 ]]; then
+    enter=$root/scripts/debian13-root.sh
+    if [[ ! -f $enter ]]; then
+        failed "the Windows checks need Debian 13, and there is no scripts/debian13-root.sh to enter its root with"
+        summary
+        exit
+    fi
+    said=$(bash "$enter" --check 2>&1)
+    case $? in
+        0) ;;
+        3)
+            excepted windows_root "every Windows check (both architectures): ${said##*$'\n'}. To run them: sudo scripts/debian13-root.sh -- packaging/windows/ci.sh"
+            summary
+            exit
+            ;;
+        *)
+            failed "scripts/debian13-root.sh --check: ${said##*$'\n'}"
+            summary
+            exit
+            ;;
+    esac
+    mkdir -p "$cache"
+    binds=(--bind "$root" --bind "$cache")
+    archives=$(bash "$here/seed-qt.sh" folder 2>/dev/null) && binds+=(--bind "$archives")
+    for record in "${LUNAR_CI_LEDGER:-}" "${LUNAR_CI_EXCEPTIONS:-}"; do
+        [[ -z $record ]] || binds+=(--bind "$(dirname "$record")")
+    done
+    say "entering the Debian 13 root (scripts/debian13-root.sh) for the Windows checks"
+    cd "$root" || exit 1
+    exec bash "$enter" "${binds[@]}" -- bash packaging/windows/ci.sh
+fi
 
 for arch in x86_64 i686; do
     option=""
@@ -109,20 +151,26 @@ for arch in x86_64 i686; do
     fi
     rm -rf "$scratch"
 
-    if [[ $arch == x86_64 ]] && ! wine_available; then
-        excepted wine64 "the Windows program under Wine: wine64 is neither installed nor installable here. To run it: packaging/windows/test-wine.sh"
-        continue
-    fi
     t=$SECONDS
-    tested="Windows $arch program"
-    [[ $arch == x86_64 ]] && tested+=" and installer"
     bash "$here/test-wine.sh" --arch "$arch"
     case $? in
-        0) passed "$tested under Wine: passed ($(elapsed $t))" ;;
+        0) passed "Windows $arch program and installer under Wine: passed ($(elapsed $t))" ;;
         # Not started, as .ci/exceptions.sh allowed it there (wine32: a kernel without 32-bit code).
-        77) checks_undone=$((checks_undone + 1)) ;;
-        *) failed "the $tested under Wine (packaging/windows/test-wine.sh$option)" ;;
+        77) checks_undone=$((checks_undone + 1)); continue ;;
+        *) failed "the Windows $arch program and installer under Wine (packaging/windows/test-wine.sh$option)" ;;
     esac
+
+    # What a Windows screen reader gets, through UI Automation under Wine 10. test-uia.sh's last
+    # line counts the days heard.
+    t=$SECONDS uia=$(mktemp)
+    bash "$here/test-uia.sh" --arch "$arch" 2>&1 | tee "$uia"
+    if ((PIPESTATUS[0] == 0)); then
+        passed "Windows $arch screen reader (UI Automation, Wine 10): passed, $(tail -n 1 "$uia") ($(elapsed $t))"
+    else
+        failed "Windows $arch screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia") (packaging/windows/test-uia.sh$option)"
+    fi
+    rm -f "$uia"
+
     [[ $arch == x86_64 ]] || continue
     t=$SECONDS
     if bash "$here/test-signing.sh"; then
@@ -130,23 +178,6 @@ for arch in x86_64 i686; do
     else
         failed "signing the Windows program and installer (packaging/windows/test-signing.sh)"
     fi
-
-    # What a Windows screen reader gets, through UI Automation under Wine 10 (a Debian 13 root).
-    # test-uia.sh's last line counts the days heard, or says why it cannot run here.
-    t=$SECONDS uia=$(mktemp)
-    bash "$here/test-uia.sh" 2>&1 | tee "$uia"
-    case ${PIPESTATUS[0]} in
-        0) passed "Windows screen reader (UI Automation, Wine 10): passed, $(tail -n 1 "$uia") ($(elapsed $t))" ;;
-        3) excepted windows_uia "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia"). To run it: sudo packaging/windows/test-uia.sh" ;;
-        *) failed "Windows screen reader (UI Automation, Wine 10): $(tail -n 1 "$uia") (packaging/windows/test-uia.sh)" ;;
-    esac
-    rm -f "$uia"
 done
 
-say "done in $(elapsed $started): $((checks_passed + failures)) checks ran, $checks_passed passed," \
-    "$failures failed, $checks_undone not run"
-if [[ -n ${LUNAR_CI_LEDGER:-} ]]; then
-    printf 'tests\tWindows\t%d\t%d\t%d\n' "$checks_passed" "$failures" "$checks_undone" >>"$LUNAR_CI_LEDGER"
-fi
-((failures == 0)) || exit 1
-exit 0
+summary

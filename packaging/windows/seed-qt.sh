@@ -17,10 +17,12 @@
 #       prints the folder of prepared archives
 #
 # ARCHIVES is ${LUNAR_WIN_QT_ARCHIVES}, by default ../shared/windows-qt beside the project where that
-# folder exists. Each archive must be listed, with the SHA-256 of the whole file, in
-# ARCHIVES/SHA256SUMS (sha256sum's format), and one that does not match is refused. The archive is
-# unpacked into a temporary folder in CACHE and renamed into place, so an interrupted unpack never
-# leaves a folder that looks complete.
+# folder exists. The project itself says which archives it takes: prepared-qt.sha256 beside this
+# script lists each by name with the SHA-256 of the whole file (sha256sum's format), and an archive
+# that it does not list, or whose bytes do not match, is refused before anything of it is unpacked,
+# whatever lies beside it (a SHA256SUMS there is not read). The archive is unpacked into a
+# temporary folder in CACHE and renamed into place, so an interrupted unpack never leaves a folder
+# that looks complete.
 #
 # Exits 0 when done (the last line printed is the folder made), 3 with the reason on stderr when
 # no usable archive is there, 2 on wrong arguments.
@@ -47,17 +49,26 @@ usage() {
 # The archives there for one architecture, by name.
 listed() { (cd "$archives" && compgen -G "qt-*-$1-*.tar.xz" || true); }
 
-# verified ARCHIVE: refuses an archive that SHA256SUMS does not list, or whose checksum differs.
+# The archives this commit takes: "SHA256  NAME" lines; '#' begins a comment.
+expected_list=$here/prepared-qt.sha256
+expected_sum() { awk -v name="$1" '!/^[[:space:]]*#/ && NF == 2 && ($2 == name || $2 == "*" name) { print $1; exit }' "$expected_list"; }
+expected_names() { awk '!/^[[:space:]]*#/ && NF == 2 { sub(/^\*/, "", $2); print $2 }' "$expected_list" | paste -sd' '; }
+
+# verified ARCHIVE: refuses an archive that the project's list does not name, or whose bytes are not
+# the ones listed.
 verified() {
     local file=$1 expected actual
-    expected=$(awk -v name="$file" '$2 == name || $2 == "*" name { print $1; exit }' "$archives/SHA256SUMS" 2>/dev/null || true)
+    [[ -f $expected_list ]] || { say "the list of prepared archives $expected_list is missing: nothing is used"; return 1; }
+    expected=$(expected_sum "$file")
     if [[ -z $expected ]]; then
-        say "$archives/$file is not listed in $archives/SHA256SUMS: not used"
+        say "$archives/$file is not one of the archives the project lists in packaging/windows/prepared-qt.sha256" \
+            "($(expected_names)): not used"
         return 1
     fi
     actual=$(sha256sum <"$archives/$file" | cut -d' ' -f1)
     if [[ $actual != "$expected" ]]; then
-        say "$archives/$file does not match its checksum in SHA256SUMS (sha256 $actual, expected $expected): not used"
+        say "$archives/$file is not the archive packaging/windows/prepared-qt.sha256 lists under its name" \
+            "(sha256 $actual, listed $expected): not used"
         return 1
     fi
 }

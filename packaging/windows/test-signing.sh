@@ -111,7 +111,7 @@ cmp -s "$unsigned" "$scratch/changed.exe" || {
 }
 
 # --- the signed program under Wine -------------------------------------------------------------
-build=${BUILD_DIR:-$root/build}
+build=${LUNAR_PROBE_BUILD:-$root/build-windows-probe}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { fail "could not build the layout probe in $build"; }
 site=$(sed -n 's/^SiteAddress:STRING=//p' "$out/cmake/CMakeCache.txt")

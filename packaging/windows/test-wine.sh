@@ -7,10 +7,11 @@
 # that day's advice, "?" opens the About dialog centred and with its title whole, the context menu
 # of its history reads in Russian (OCR), a click on the web address reaches the browser through
 # ShellExecuteA, Escape leaves the dialog open, OK closes it and the calendar takes input again,
-# Alt+F4 closes the dialog and then the program, which ends with status 0. Then, for the 64-bit
-# program, the installer (tests/e2e/wine_installer.py): installed per user in a fresh prefix, with its shortcut and its
-# "Apps and features" entry; the program started through the shortcut; repaired, replacing an
-# older-labelled package, and uninstalled through its entry without a trace.
+# Alt+F4 closes the dialog and then the program, which ends with status 0. Then the installer of
+# the same architecture (tests/e2e/wine_installer.py): installed per user in a fresh prefix of its
+# architecture, with its shortcut and its "Apps and features" entry; the program started through
+# the shortcut; repaired, replacing an older-labelled package, and uninstalled through its entry
+# without a trace.
 # The static checks of check-exe.sh come first, of the program and of the archive that goes out
 # with it; the program that runs is the one unpacked from that archive, as a user gets it. The
 # 64-bit program runs under wine64 in a 64-bit Windows prefix, the 32-bit one under Debian's 32-bit
@@ -25,8 +26,7 @@
 #
 # --exe   the program as built.sh made it (default: build-windows-<arch>/lunar-calendar.exe); the
 #         archive beside it, lunar-calendar-<version>-windows-<arch>.zip, holds the one that runs,
-#         and the 64-bit installer beside it, lunar-calendar-<version>-windows-x86_64.msi, is
-#         installed
+#         and the installer beside it, lunar-calendar-<version>-windows-<arch>.msi, is installed
 # --out   where screenshots and logs go (default: wine-test beside the program)
 # --site  the web address the program was built with (default: read from build.sh's build tree,
 #         else lunarcalendar.example)
@@ -104,24 +104,21 @@ fi
 need "${purposes[@]}"
 
 # --- the program under Wine, on a private X display (tests/e2e/wine_program.py, with pytest) ---
-# Where to click comes from the program's layout probe, built for Linux from the same sources.
+# Where to click comes from the program's layout probe, built for Linux from the same sources, in a
+# tree of its own (this runs on Debian 13, the suite's build/ may be another Debian's).
 # The program as a user gets it: unpacked from the archive.
 rm -rf "$out/unpacked" && mkdir -p "$out/unpacked"
 unzip -q -d "$out/unpacked" -- "$archive" || { echo "FAIL: could not unpack $archive"; exit 1; }
 unpacked=("$out"/unpacked/*/lunar-calendar.exe)
 [[ ${#unpacked[@]} -eq 1 ]] || { echo "FAIL: $archive holds no single lunar-calendar.exe"; exit 1; }
 echo "running ${unpacked[0]}, unpacked from $(basename "$archive")"
-build=${BUILD_DIR:-$root/build}
+build=${LUNAR_PROBE_BUILD:-$root/build-windows-probe}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null && cmake --build "$build" --target layout-probe >/dev/null ||
     { echo "FAIL: could not build the layout probe in $build"; exit 1; }
-tests=("$root/tests/e2e/wine_program.py")
-# The installer test is written for the 64-bit package in a 64-bit Windows.
-if [[ $arch == x86_64 ]]; then
-    [[ -f $msi && -n $version ]] || { echo "FAIL: no installer $msi, or no version in the build tree"; exit 1; }
-    tests+=("$root/tests/e2e/wine_installer.py")
-fi
+tests=("$root/tests/e2e/wine_program.py" "$root/tests/e2e/wine_installer.py")
+[[ -f $msi && -n $version ]] || { echo "FAIL: no installer $msi, or no version in the build tree"; exit 1; }
 LUNAR_EXE=${unpacked[0]} LUNAR_PROBE=$build/layout-probe LUNAR_SITE=$site LUNAR_SCRATCH=$out PYTHONDONTWRITEBYTECODE=1 \
-    LUNAR_MSI=$msi LUNAR_ZIP=$archive LUNAR_VERSION=$version \
+    LUNAR_MSI=$msi LUNAR_ZIP=$archive LUNAR_VERSION=$version LUNAR_ARCH=$arch \
     timeout 900 bash "$root/scripts/with-display.sh" /usr/bin/python3 -m pytest "${tests[@]}"
 running=$?
 [[ $running == 124 ]] && echo "FAIL: the run under Wine did not finish within 15 minutes"

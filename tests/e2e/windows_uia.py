@@ -26,6 +26,7 @@ FIELDS = {
     "element": ("review", "depth", "type", "name", "automation_id", "description"),
     "key": ("key",),
     "focus": ("type", "name", "automation_id", "description", "value", "parent"),
+    "refocus": ("title",),
     "note": ("text",),
     "exit": ("status",),
     "end": ("status",),
@@ -51,7 +52,7 @@ def described(element):
     text = "%s %r" % (element.type, element.name)
     if element.automation_id:
         text += " (%s)" % element.automation_id
-    if element.description:
+    if getattr(element, "description", ""):
         text += " described as %r" % element.description
     return text
 
@@ -60,7 +61,7 @@ class Reading:
     """The reader's output: its windows and reviews, and the focus events after each key."""
 
     def __init__(self, path):
-        self.windows, self.reviews, self.notes = {}, {}, []
+        self.windows, self.reviews, self.notes, self.refocused = {}, {}, [], []
         self.keys = [None]  # None: before the first key
         self.heard = {None: []}
         self.exit = self.end = None
@@ -83,6 +84,8 @@ class Reading:
                     self.heard[self.keys[-1]].append(item)
                 elif kind == "note":
                     self.notes.append(item.text)
+                elif kind == "refocus":
+                    self.refocused.append(item.title)
                 else:
                     setattr(self, kind, int(item.status))
 
@@ -156,10 +159,27 @@ def test_the_reader_ran_to_its_end_and_the_program_closed(reading):
     assert reading.exit == 0, f"the program ended with status {reading.exit} when its window was closed"
 
 
+# Wine 10 gives the keyboard focus to Qt 6.8's theme helper window, which the Windows styles make a
+# top-level window (never shown) when they first draw a chosen row; Windows keeps it on the window
+# the user works in. The reader gives it back before its next key, as the user's click would.
+QT_THEME_HELPER_WINDOW = "QTreeViewThemeHelperWindow"
+
+
+def test_the_focus_left_the_program_only_for_qts_theme_helper_window(reading):
+    others = [title for title in reading.refocused if title != QT_THEME_HELPER_WINDOW]
+    assert not others, f"the keyboard focus went to other windows: {listing(others)}"
+
+
+def automation_id_of(automation_id, name):
+    """Whether a UI Automation id is that of the object of this name: Qt 6.4 gives the object's
+    name, Qt 6.8 the names of it and its parents from the application (QApplication.FrmMain)."""
+    return automation_id == name or automation_id.endswith("." + name)
+
+
 def test_the_window_is_the_calendar(reading):
     window = reading.window("main")
-    assert (window.type, window.name, window.automation_id, window.framework) == \
-        ("Window", facts.TITLE, facts.MAIN_ID, "Qt"), f"the main window reads as {described(window)}, " \
+    assert (window.type, window.name, window.framework) == ("Window", facts.TITLE, "Qt") and \
+        automation_id_of(window.automation_id, facts.MAIN_ID), f"the main window reads as {described(window)}, " \
         f"framework {window.framework!r}"
 
 

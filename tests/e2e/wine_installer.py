@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-"""The Windows Installer package under Wine (64-bit), used as a user would, in one fresh Wine
-prefix: 'msiexec /i PACKAGE /qn' installs the program into the user's programs folder, with a
+"""The Windows Installer package under Wine, used as a user would, in one fresh Wine prefix of the
+package's architecture (a 64-bit Windows for the x86_64 package, a 32-bit one for the i686
+package): 'msiexec /i PACKAGE /qn' installs the program into the user's programs folder, with a
 Start menu shortcut to it (its name, target, description and icon) and an "Apps and features"
 entry (name, version, publisher, help link, icon, uninstall command); the program starts through
 the shortcut, from where it was installed, with its window, title and day list; the same package
@@ -10,12 +11,13 @@ again repairs what was deleted; uninstalling through the entry's own command lea
 behind; an older-labelled package is replaced by this one, and cannot replace it.
 
 Environment: LUNAR_MSI the package and LUNAR_ZIP the zip it was made of (the older package is
-made of that zip with the release tool), LUNAR_VERSION the program's version, LUNAR_SITE its web
+made of that zip with the release tool), LUNAR_ARCH its architecture (x86_64, the default, or
+i686), LUNAR_VERSION the program's version, LUNAR_SITE its web
 address, LUNAR_SCRATCH where the logs go; for the test marked 'program', LUNAR_PROBE the layout
 probe. packaging/windows/test-wine.sh runs it on the real package; the suite (windows_installer)
 on a package of small fixture files, without the 'program' test.
 
-Wine 8 (Debian 12) writes the "Apps and features" entry of every package under HKLM, where Windows
+Wine (8 and 10) writes the "Apps and features" entry of every package under HKLM, where Windows
 writes a per-user product's under HKCU; the per-user registration itself (the product under
 HKCU\\Software\\Microsoft\\Installer) is where Windows has it."""
 
@@ -46,7 +48,12 @@ INSTALLERS_OWN_FOLDERS = ("AppData/Roaming/Microsoft/Installer", "windows/Instal
 INSTALLERS_OWN_KEYS = (r"Software\Microsoft\Installer", r"Software\Microsoft\Windows\CurrentVersion\Installer",
                        r"Software\Microsoft\Windows\CurrentVersion\Uninstall")
 # Wine's own: a key for each display it meets, and its settings (a program's mouse settings).
-WINES_OWN_KEYS = (r"System\CurrentControlSet\Control\Video", r"Software\Wine")
+# Wine 8 exports the display's key under CurrentControlSet, Wine 10 under ControlSet001, which
+# CurrentControlSet links to.
+WINES_OWN_KEYS = (r"System\CurrentControlSet\Control\Video", r"System\ControlSet001\Control\Video",
+                  r"Software\Wine")
+# The machine type of each package's programs, which picks the Wine for it (wine_program.WINES).
+MACHINES = {"x86_64": 0x8664, "i686": 0x014C}
 
 
 def squashed(guid):
@@ -64,18 +71,24 @@ def msi_property(package, name):
     return values[name]
 
 
-class Prefix:
-    """A fresh 64-bit Wine prefix, and what Windows tools say in it."""
+def architecture():
+    arch = os.environ.get("LUNAR_ARCH", "x86_64")
+    assert arch in MACHINES, "LUNAR_ARCH is %r, not one of %s" % (arch, ", ".join(MACHINES))
+    return arch
 
-    def __init__(self, folder):
-        self.folder = folder
+
+class Prefix:
+    """A fresh Wine prefix of the architecture's Windows, and what Windows tools say in it."""
+
+    def __init__(self, folder, wine):
+        self.folder, self.wine = folder, wine
         self.environment = dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix"), WINEDEBUG="-all",
-                                WINEARCH="win64")
+                                WINEARCH=wine.prefix_architecture)
         self.run("wineboot", "-i", env={"WINEDLLOVERRIDES": "mscoree,mshtml="})
-        subprocess.run([wine_program.WINESERVER, "-w"], env=self.environment, timeout=120)
+        subprocess.run([wine.server, "-w"], env=self.environment, timeout=120)
         # One server for the whole file: every Wine command after the first then takes a fraction
         # of a second, not the seconds of starting Wine's services again.
-        subprocess.run([wine_program.WINESERVER, "-p"], env=self.environment, timeout=30, check=True)
+        subprocess.run([wine.server, "-p"], env=self.environment, timeout=30, check=True)
         # The first command starts the services, which write their own keys (the display's).
         self.run("reg", "query", r"HKCU\Software")
         self.user = [name for name in os.listdir(self.drive("users")) if name != "Public"][0]
@@ -88,7 +101,7 @@ class Prefix:
         """A Wine command's exit status. Its output goes to a log, not a pipe: the services Wine
         starts with the first command hold on to their descriptors while the server runs."""
         with open(os.path.join(self.folder, "wine.log"), "a") as log:
-            return subprocess.run([wine_program.WINE, *command], env=dict(self.environment, **(env or {})),
+            return subprocess.run([self.wine.loader, *command], env=dict(self.environment, **(env or {})),
                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log, timeout=timeout).returncode
 
     def msiexec(self, *arguments):
@@ -146,15 +159,16 @@ class Prefix:
 
 @pytest.fixture(scope="module")
 def prefix():
-    if not os.access(wine_program.WINE, os.X_OK):
-        pytest.skip("wine64 is not installed (scripts/packages/wine.txt)")
+    chosen = wine_program.WINES[MACHINES[architecture()]]
+    if not os.access(chosen.loader, os.X_OK):
+        pytest.skip("%s is not installed: %s" % (chosen.loader, chosen.package))
     folder = tempfile.mkdtemp(prefix="lunar-installer.")
     try:
-        wine = Prefix(folder)
+        wine = Prefix(folder, chosen)
         wine.before = wine.snapshot()
         yield wine
     finally:
-        subprocess.run([wine_program.WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix")),
+        subprocess.run([chosen.server, "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix")),
                        stderr=subprocess.DEVNULL)
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -196,7 +210,7 @@ def older(package, site, scratch_for_module):
     path = os.path.join(folder, "older.msi")
     done = subprocess.run([sys.executable, os.path.join(ROOT, "packaging/windows/release"), "msi",
                            "--wxs", os.path.join(ROOT, "packaging/windows/lunar-calendar.wxs"), "--zip", archive,
-                           "--version", version, "--arch", "x86_64", "--site", site,
+                           "--version", version, "--arch", architecture(), "--site", site,
                            "--icon", os.path.join(ROOT, "app/icons/lunar-calendar.ico"), "--epoch", "1300000000",
                            "--out", path], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, "the release tool made no older package: " + done.stderr
@@ -370,9 +384,13 @@ def started(installed):
 @pytest.mark.program
 @pytest.mark.tools("xdotool", "import", "compare")
 def test_the_installed_program_starts_through_the_shortcut(started, start, layout, scratch):
-    """Started as the Start menu starts it: the shell (start.exe) opens the shortcut."""
-    program = start(executable=wine_program.WINE, args=["start", "/wait", "/unix", shortcut_path(started)],
-                    env={"WINEPREFIX": started.environment["WINEPREFIX"], "WINEDEBUG": "-all"}, qt_platform=None,
+    """Started as the Start menu starts it: the shell (start.exe) runs the shortcut's target in the
+    shortcut's working folder. (Wine 8's start.exe also opened the shell link itself and waited
+    for the program; Wine 10's returns at once, with status 4, and the exit status is lost.)"""
+    link = Shortcut(shortcut_path(started))
+    program = start(executable=started.wine.loader, args=["start", "/wait", "/d", link.folder, link.target],
+                    env={"WINEPREFIX": started.environment["WINEPREFIX"], "WINEDEBUG": "-all",
+                         "WINEARCH": started.wine.prefix_architecture}, qt_platform=None,
                     stderr=os.path.join(scratch, "program.log"))
     window = wine_program.client_window(facts.TITLE, layout["FrmMain"][2:])
     client, _ = window.placed()

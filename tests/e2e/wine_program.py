@@ -67,8 +67,6 @@ WINES = {
     0x014C: Wine(found("/usr/lib/wine/wine", "wine"), found("/usr/lib/wine/wineserver32", "wineserver"), "win32", 32,
                  "wine32:i386 (scripts/packages/wine32.txt)"),
 }
-# The 64-bit Wine, which the installer's test (wine_installer.py) runs its package with.
-WINE, WINESERVER = WINES[0x8664].loader, WINES[0x8664].server
 
 
 def machine(path):
@@ -293,6 +291,11 @@ def history_menu(about, layout, exe, scratch):
             menu.gone()
 
 
+# tesseract's OpenMP threads wait on one another: on a loaded machine one short line took two
+# minutes; on one thread, seconds.
+TESSERACT_ENVIRONMENT = dict(os.environ, OMP_THREAD_LIMIT="1")
+
+
 def read_text(path, language):
     """What tesseract reads in a picture of a menu with its model for 'language', the picture made
     grey, stretched to full contrast, enlarged three times and made black and white first, so that
@@ -301,7 +304,7 @@ def read_text(path, language):
     run("convert", path, "-colorspace", "Gray", "-normalize", "-resize", "300%", "-threshold", "80%",
         prepared, check=True)
     result = subprocess.run(["tesseract", prepared, "stdout", "-l", language, "--psm", "6"], capture_output=True,
-                            text=True)
+                            text=True, env=TESSERACT_ENVIRONMENT)
     assert result.returncode == 0, f"tesseract -l {language} failed on {prepared}: {result.stderr.strip()}"
     return " / ".join(line.strip() for line in result.stdout.splitlines() if line.strip())
 
@@ -364,7 +367,7 @@ def read_items(path):
             "+repage", "-colorspace", "Gray", "-normalize", "-filter", "Triangle", "-resize", "400%",
             "-threshold", "65%", "-bordercolor", "white", "-border", "20", prepared, check=True)
         result = subprocess.run(["tesseract", prepared, "stdout", "-l", "rus", "--psm", "7"], capture_output=True,
-                                text=True)
+                                text=True, env=TESSERACT_ENVIRONMENT)
         assert result.returncode == 0, f"tesseract -l rus failed on {prepared}: {result.stderr.strip()}"
         read.append(" ".join(result.stdout.split()))
     return read

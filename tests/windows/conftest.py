@@ -54,7 +54,7 @@ def qt(tmp_path):
     # REUSE-IgnoreEnd
     (prefix / "legal/objects.jsonl").write_text("".join(json.dumps(row) + "\n" for row in rows))
     (prefix / ".lunar-qt-complete").write_text("qt6-base 6.4.2+dfsg-10 for i686-w64-mingw32\n"
-                                               "built in 24m00s on 2026-12-16T01:02:21Z\n")
+                                               "time: @1300000000\n")
     return prefix
 
 

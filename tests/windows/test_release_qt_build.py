@@ -156,7 +156,7 @@ def project(tmp_path_factory):
 
 def test_objects_of_static_and_object_libraries_with_their_sources(project):
     rows = qtbuild.object_rows(*project)
-    assert sorted(rows, key=lambda r: (r["container"], r["member"])) == EXPECTED_ROWS
+    assert rows == EXPECTED_ROWS, "in the order of their archives and members"
     # As objects.jsonl holds them: one JSON object a line, its keys in this order.
     assert list(rows[0]) == ["container", "member", "module", "sources", "licences", "copyrights"]
 

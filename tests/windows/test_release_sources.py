@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2011-2026 The Lunar Calendar developers
 # SPDX-License-Identifier: MIT
 
-"""SOURCES.txt (packaging/windows/release/sources.py): the system the archive was built on and the
-static Qt's build time come from where they are recorded, and are left out where they are not."""
+"""SOURCES.txt (packaging/windows/release/sources.py): the system the archive was built on comes
+from where it is recorded, and is left out where it is not."""
 
 import pytest
 from conftest import link_map
@@ -27,19 +27,6 @@ def test_no_os_release_no_system():
     assert sources.system_name(["/nonexistent/os-release"]) is None
 
 
-@pytest.mark.parametrize("stamp, minutes", [
-    ("qt6-base 6.4.2+dfsg-10 for x86_64-w64-mingw32\nbuilt in 24m00s on 2026-12-16T01:02:21Z\n", 24),
-    ("built in 64m31s on 2026-12-16T01:02:21Z\n", 65),
-    ("built in 0m10s on 2026-12-16T01:02:21Z\n", 1),
-    ("qt6-base 6.4.2+dfsg-10 for x86_64-w64-mingw32\n", None),
-    (None, None),
-])
-def test_the_static_qts_build_time_by_its_record(tmp_path, stamp, minutes):
-    if stamp is not None:
-        (tmp_path / ".lunar-qt-complete").write_text(stamp)
-    assert sources.qt_build_minutes(str(tmp_path)) == minutes
-
-
 @pytest.fixture
 def release(qt, tmp_path, monkeypatch):
     (tmp_path / "link.map").write_text(link_map(qt, members=[(qt / "lib/libQt6Core.a", "qglobal.cpp.obj")],
@@ -53,18 +40,15 @@ def rebuilding(text):
     return " ".join(text.split("Rebuilding the program\n----------------------\n", 1)[1].split("\n\n")[0].split())
 
 
-@pytest.mark.parametrize("system, minutes, start, took", [
-    ("Debian GNU/Linux 12 (bookworm)", 24,
-     "On Debian GNU/Linux 12 (bookworm), the system this archive was built on, in the program's sources, run",
-     "source package once (the one this program is linked with took 24 minutes to build) and the program"),
-    (None, 1, "In the program's sources, run",
-     "source package once (the one this program is linked with took 1 minute to build) and the program"),
-    (None, None, "In the program's sources, run", "source package once and the program"),
+@pytest.mark.parametrize("system, start", [
+    ("Debian GNU/Linux 13 (trixie)",
+     "On Debian GNU/Linux 13 (trixie), the system this archive was built on, in the program's sources, run"),
+    (None, "In the program's sources, run"),
 ])
-def test_the_system_and_the_build_time_only_where_known(release, system, minutes, start, took):
-    paragraph = rebuilding(sources.sources(release, "i686", "", system, minutes))
+def test_the_system_only_where_known(release, system, start):
+    paragraph = rebuilding(sources.sources(release, "i686", "", system))
     assert paragraph.startswith(start + " packaging/windows/build.sh (--arch i686).")
-    assert took in paragraph
+    assert "source package once and the program" in paragraph
 
 
 @pytest.mark.parametrize("commit, line", [

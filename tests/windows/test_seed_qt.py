@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 
 """packaging/windows/seed-qt.sh on small prepared archives made here: the static Qt and its Debian
-source are taken only from an archive whose checksum is listed and matches, only for the name
-asked for, and never leave a half-unpacked folder in the cache."""
+source are taken only from an archive that the project's own list (prepared-qt.sha256 beside the
+script) names with its checksum, whatever lies beside the archives, only for the name asked for,
+and never leave a half-unpacked folder in the cache. Each test runs a copy of the script with a
+list of its own beside it."""
 
 import hashlib
 import os
@@ -11,9 +13,11 @@ import pathlib
 import subprocess
 import tarfile
 
+import shutil
+
 import pytest
 
-SEED = pathlib.Path(__file__).resolve().parents[2] / "packaging" / "windows" / "seed-qt.sh"
+SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "packaging" / "windows" / "seed-qt.sh"
 NAME = "qt-6.4.2-i686-0123456789ab"
 DEB_VERSION = "6.4.2+dfsg-10"
 DSC = "qt6-base_%s.dsc" % DEB_VERSION
@@ -27,9 +31,13 @@ def dsc_text(tarball_data=TARBALL_DATA):
             % (DEB_VERSION, digest, len(tarball_data), TARBALL))
 
 
-def make_archive(folder, name=NAME, complete=True, dsc=None, listed=True):
-    """folder/name.tar.xz holding a folder as build-qt.sh leaves one in its cache, listed in
-    folder/SHA256SUMS."""
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def make_archive(folder, name=NAME, complete=True, dsc=None, listed=True, extra=None):
+    """folder/name.tar.xz holding a folder as build-qt.sh leaves one in its cache (with a file more
+    in it, extra, where given), listed in the project's list and in a SHA256SUMS beside it."""
     tree = folder / "tree" / name
     (tree / "lib" / "cmake" / "Qt6").mkdir(parents=True)
     (tree / "lib" / "cmake" / "Qt6" / "qt.toolchain.cmake").write_text("# toolchain\n")
@@ -44,9 +52,28 @@ def make_archive(folder, name=NAME, complete=True, dsc=None, listed=True):
     with tarfile.open(archive, "w:xz") as tar:
         tar.add(tree, arcname=name)
     if listed:
-        with open(folder / "SHA256SUMS", "a") as sums:
-            sums.write("%s  %s\n" % (hashlib.sha256(archive.read_bytes()).hexdigest(), archive.name))
+        with open(EXPECTED, "a") as expected:
+            expected.write("%s  %s\n" % (digest(archive), archive.name))
+    if extra:
+        # The same archive with a file added after it was listed.
+        (tree / extra).write_text("added\n")
+        with tarfile.open(archive, "w:xz") as tar:
+            tar.add(tree, arcname=name)
+    with open(folder / "SHA256SUMS", "a") as sums:
+        sums.write("%s  %s\n" % (digest(archive), archive.name))
     return archive
+
+
+@pytest.fixture(autouse=True)
+def script(tmp_path):
+    """A copy of seed-qt.sh with the project's list beside it, empty but for a comment."""
+    global EXPECTED, SEED
+    folder = tmp_path / "packaging" / "windows"
+    folder.mkdir(parents=True)
+    SEED = folder / "seed-qt.sh"
+    shutil.copy(SCRIPT, SEED)
+    EXPECTED = folder / "prepared-qt.sha256"
+    EXPECTED.write_text("# the archives this commit takes\n")
 
 
 def seed(archives, *args):
@@ -88,17 +115,17 @@ def truncate(archive):
     interrupted before the list was made."""
     data = archive.read_bytes()[:-4000]
     archive.write_bytes(data)
-    sums = archive.parent / "SHA256SUMS"
-    sums.write_text("%s  %s\n" % (hashlib.sha256(data).hexdigest(), archive.name))
+    EXPECTED.write_text("%s  %s\n" % (hashlib.sha256(data).hexdigest(), archive.name))
 
 
 def unlist(archive):
-    (archive.parent / "SHA256SUMS").write_text("")
+    EXPECTED.write_text("# the archives this commit takes\n")
 
 
 @pytest.mark.parametrize("spoil, said", [
-    pytest.param(corrupt, "does not match its checksum in SHA256SUMS", id="one byte changed"),
-    pytest.param(unlist, "is not listed in", id="not in SHA256SUMS"),
+    pytest.param(corrupt, "is not the archive packaging/windows/prepared-qt.sha256 lists under its name",
+                 id="one byte changed"),
+    pytest.param(unlist, "is not one of the archives the project lists", id="not in the project's list"),
     pytest.param(truncate, "could not be unpacked", id="cut short"),
 ])
 def test_a_spoilt_archive_is_refused_and_leaves_the_cache_as_it_was(archives, tmp_path, spoil, said):
@@ -109,6 +136,34 @@ def test_a_spoilt_archive_is_refused_and_leaves_the_cache_as_it_was(archives, tm
     assert said in refused.stderr
     assert not (cache / NAME).exists(), "nothing that looks like a cached Qt"
     assert leftovers(cache) == []
+
+
+def test_an_archive_with_a_file_added_is_refused_whatever_sha256sums_says(archives, tmp_path):
+    archive = make_archive(archives, extra="lib/planted.dll")
+    assert "%s  %s" % (digest(archive), archive.name) in (archives / "SHA256SUMS").read_text(), \
+        "the checksum beside it matches the changed archive"
+    refused = seed(archives, "qt", NAME, tmp_path / "cache")
+    assert refused.returncode == 3, refused.stderr
+    assert "%s is not the archive packaging/windows/prepared-qt.sha256 lists under its name" % archive in refused.stderr
+    assert "sha256 %s" % digest(archive) in refused.stderr
+    assert not (tmp_path / "cache" / NAME).exists()
+
+
+def test_an_archive_the_project_does_not_list_is_refused_naming_those_it_does(archives, tmp_path):
+    make_archive(archives, listed=False)
+    EXPECTED.write_text("# the archives this commit takes\n%s  qt-6.8.2-i686-ba9876543210.tar.xz\n" % ("0" * 64))
+    refused = seed(archives, "qt", NAME, tmp_path / "cache")
+    assert refused.returncode == 3
+    assert "%s.tar.xz is not one of the archives the project lists" % NAME in refused.stderr
+    assert "(qt-6.8.2-i686-ba9876543210.tar.xz)" in refused.stderr, "and names the ones it takes"
+
+
+def test_without_the_projects_list_nothing_is_used(archives, tmp_path):
+    make_archive(archives)
+    EXPECTED.unlink()
+    refused = seed(archives, "qt", NAME, tmp_path / "cache")
+    assert refused.returncode == 3
+    assert "prepared-qt.sha256 is missing: nothing is used" in refused.stderr
 
 
 def test_an_incomplete_qt_in_an_archive_is_refused(archives, tmp_path):

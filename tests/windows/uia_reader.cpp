@@ -16,6 +16,8 @@
 //   element  REVIEW  depth  control type  name  automation id  description
 //   key      what was pressed
 //   focus    control type  name  automation id  description  value  the parent's automation id
+//   refocus  the title of the window that had taken the keyboard focus from the one being read,
+//            which the reader gave it back to before its next key
 //   note     what went wrong
 //   exit     the program's exit status
 //   end      0, or 1 where the reader could not go on
@@ -415,8 +417,43 @@ void reviewWindow(IUIAutomation *automation, HWND handle, std::string_view tag, 
 }
 
 // Presses a key and waits for the focus to move onto an element of this control type ("" for any).
-bool pressAndHear(FocusListener &listener, WORD key, std::string_view name, std::string_view type, Output &output)
+// Wine 10 gives the keyboard focus to a window that is not shown: Qt 6.8's Windows styles make
+// their theme helper window a top-level one when they first draw a chosen row, and the keys after
+// that reach no window of the program until the user clicks it again. Windows does not do that.
+// The reader clicks the window as the user would, at the top left of its client area (a heading,
+// which takes no focus itself), and says so.
+void keepFocus(FocusListener &listener, HWND window, Output &output)
 {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus
+        || info.hwndFocus == window || IsChild(window, info.hwndFocus))
+        return;
+    wchar_t title[256] = L"";
+    GetWindowTextW(info.hwndFocus, title, 256);
+    output.line({"refocus", utf8(title)});
+    const std::size_t since = listener.count();
+    POINT point{8, 8};
+    ClientToScreen(window, &point);
+    INPUT inputs[3] = {};
+    for (INPUT &input : inputs)
+        input.type = INPUT_MOUSE;
+    inputs[0].mi.dx = LONG(point.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    inputs[0].mi.dy = LONG(point.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+    // Under Wine 10 the window is back once the focus event of the window itself has come, after
+    // those of its focused element; a key sent before then is lost.
+    if (!listener.waitFor(since, "Window", 5s))
+        output.line({"note", "no focus event of the program's window within 5 s of a click on it"});
+}
+
+bool pressAndHear(FocusListener &listener, HWND window, WORD key, std::string_view name, std::string_view type,
+                  Output &output)
+{
+    keepFocus(listener, window, output);
     const std::size_t since = listener.count();
     press(key, name, output);
     if (listener.waitFor(since, type, 5s))
@@ -463,17 +500,17 @@ int run(const wchar_t *program, Output &output)
         // Wine 10: patterns (GetCurrentPattern, UiaGetPatternProvider) and UiaSetFocus are stubs,
         // and the last two crash the client, so the program is driven with keys, as its user would.
         SetForegroundWindow(main);
-        pressAndHear(listener, VK_HOME, "Home", "ListItem", output);
+        pressAndHear(listener, main, VK_HOME, "Home", "ListItem", output);
         for (int i = 1; i <= 30; ++i)
-            pressAndHear(listener, VK_DOWN, "Down " + std::to_string(i), "ListItem", output);
+            pressAndHear(listener, main, VK_DOWN, "Down " + std::to_string(i), "ListItem", output);
         reviewWindow(automation.get(), main, "main-end", output);
-        pressAndHear(listener, VK_TAB, "Tab", "", output);
-        pressAndHear(listener, VK_SPACE, "Space", "Button", output);
+        pressAndHear(listener, main, VK_TAB, "Tab", "", output);
+        pressAndHear(listener, main, VK_SPACE, "Space", "Button", output);
         if (HWND about = waitForWindow(started.dwProcessId, main, 10s)) {
             reviewWindow(automation.get(), about, "about", output);
             for (int i = 1; i <= 3; ++i)
-                pressAndHear(listener, VK_TAB, "Tab in the About dialog " + std::to_string(i), "", output);
-            pressAndHear(listener, VK_SPACE, "Space in the About dialog", "", output);
+                pressAndHear(listener, about, VK_TAB, "Tab in the About dialog " + std::to_string(i), "", output);
+            pressAndHear(listener, about, VK_SPACE, "Space in the About dialog", "", output);
         } else {
             output.line({"note", "no About dialog within 10 s of Space"});
         }

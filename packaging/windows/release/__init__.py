@@ -17,6 +17,7 @@ The parts, by the time they run at:
     records     Qt's attribution records, read at both times
     qtbuild     at the static Qt's build: the licence files to keep, and what each object file of
                 the build holds (objects.jsonl), from CMake's file API and ninja's own tools
+    buildpaths  at the static Qt's build: that no file of it names the folders it was built in
     linkmap     at the program's build: what the link map shows was linked, component by component
     debian      Debian's side: machine-readable copyright files (DEP-5) and dpkg's records
     notices     THIRD-PARTY-NOTICES.txt and its check

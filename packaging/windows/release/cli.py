@@ -13,6 +13,9 @@ At the static Qt's build (build-qt.sh):
         for each object file of the build's static and object libraries: its archive, its module,
         the files of it that fall under an attribution record, and the licences and copyright lines
         of Qt's own files in it
+    build-paths --prefix PREFIX FOLDER...
+        fails, naming each file, when a file of the installed Qt names one of the folders (the
+        machine's own: cache, source, build tree, checkout)
 
 At the program's build (build.sh, check-exe.sh):
     check-exe --arch A --manifest FILE --translation QM [--archive ZIP --map LINK-MAP --qt PREFIX] EXE
@@ -49,7 +52,7 @@ import json
 import os
 import sys
 
-from . import ReleaseError, archive, exe, msi, notices, qtbuild, sbom, sources
+from . import ReleaseError, archive, buildpaths, exe, msi, notices, qtbuild, sbom, sources
 
 
 def cmd_query(args):
@@ -64,6 +67,15 @@ def cmd_licence_files(args):
 def cmd_objects(args):
     for row in qtbuild.object_rows(args.source, args.build):
         print(json.dumps(row, ensure_ascii=False))
+
+
+def cmd_build_paths(args):
+    hits = buildpaths.found(args.prefix, args.folders)
+    for path, folder in hits:
+        print("FAIL: %s names the build machine's folder %s" % (path, folder))
+    if not hits:
+        print("ok: no file of %s names the folders it was built in" % args.prefix)
+    return 1 if hits else 0
 
 
 def cmd_notices(args):
@@ -97,8 +109,7 @@ def cmd_check_exe(args):
 
 def cmd_sources(args):
     release = notices.Release(args.qt, args.map, args.translation, version=args.version)
-    sys.stdout.write(sources.sources(release, args.arch, args.commit, sources.system_name(),
-                                     sources.qt_build_minutes(release.qt)))
+    sys.stdout.write(sources.sources(release, args.arch, args.commit, sources.system_name()))
 
 
 def cmd_sbom(args):
@@ -173,6 +184,10 @@ def main(argv=None):
     p.add_argument("--source", required=True)
     p.add_argument("--build", required=True)
     p.set_defaults(run=cmd_objects)
+    p = sub.add_parser("build-paths")
+    p.add_argument("--prefix", required=True)
+    p.add_argument("folders", nargs="+", metavar="FOLDER")
+    p.set_defaults(run=cmd_build_paths)
     for name, run in (("notices", cmd_notices), ("check", cmd_check), ("sources", cmd_sources)):
         p = sub.add_parser(name)
         p.add_argument("--qt", required=True, help="the static Qt's prefix")

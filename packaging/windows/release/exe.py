@@ -38,6 +38,11 @@ ICON = "MAINICON"
 ICON_IMAGES = [(16, 16, 32), (32, 32, 32), (48, 48, 32), (64, 64, 32), (128, 128, 32), (256, 256, 32)]
 # The application manifest, as the build generated it.
 MANIFEST = 1
+# Qt's static plugins the program cannot do without, by the class name each carries in its
+# metadata: the Windows platform plugin (without which it cannot start), the style plugin (Qt 6.7
+# and later: the Windows 11 and Windows Vista styles) and the ICO image plugin. Debian's Qt 6.8
+# links none into a static program unless asked (build.sh asks).
+PLUGINS = ["QWindowsIntegrationPlugin", "QModernWindowsStylePlugin", "QICOPlugin"]
 # The files of the archive, in its one folder.
 ARCHIVE_FILES = ["lunar-calendar.exe", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "SOURCES.txt"]
 
@@ -66,9 +71,14 @@ def check(exe, arch, manifest, translation):
     # Qt's translation is the program's data, wherever the build put it: found in the file's bytes.
     wanted = read_bytes(translation)
     name = os.path.basename(translation)
-    return results + [result(wanted in read_bytes(exe), "Qt's Russian translation %s inside, byte for byte (%d bytes)"
+    data = read_bytes(exe)
+    missing = [plugin for plugin in PLUGINS if plugin.encode() not in data]
+    return results + [result(wanted in data, "Qt's Russian translation %s inside, byte for byte (%d bytes)"
                              % (name, len(wanted)),
-                             "Qt's Russian translation %s is not inside (Qt's own menus would be English)" % name)]
+                             "Qt's Russian translation %s is not inside (Qt's own menus would be English)" % name),
+                      result(not missing, "Qt's plugins linked in: %s" % " ".join(PLUGINS),
+                             "Qt's plugins are not linked in: %s (a static Qt 6.8 from Debian links none by itself)"
+                             % " ".join(missing))]
 
 
 def result(passed, what, failure):

@@ -30,6 +30,8 @@ QT_MODULES = {
     "EntryPoint": "Qt's entry point for Windows programs (Qt EntryPoint)",
     "qwindows": "Qt's Windows platform plugin (qwindows)",
     "qwindowsvistastyle": "Qt's Windows Vista style plugin (qwindowsvistastyle)",
+    # Qt 6.7 and later: the Windows 11 and Windows Vista styles in one plugin.
+    "qmodernwindowsstyle": "Qt's Windows 11 and Windows Vista style plugin (qmodernwindowsstyle)",
     "qico": "Qt's ICO image format plugin (qico)",
 }
 

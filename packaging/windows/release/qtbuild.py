@@ -238,4 +238,6 @@ def object_rows(source, build):
         container, member, target = placed[obj]
         rows.append({"container": container, "member": member, "module": module(target), "sources": attributed,
                      "licences": sorted(licences), "copyrights": sorted(copyrights)})
-    return rows
+    # In the order of their archives and names, not of ninja's log, whose order is that in which
+    # the build finished them: objects.jsonl is then the same from every build of the same sources.
+    return sorted(rows, key=lambda row: (row["container"], row["member"]))

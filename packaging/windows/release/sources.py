@@ -3,8 +3,9 @@
 
 """SOURCES.txt: where the exact sources of the program and of every component linked into it are,
 and how to rebuild the program and link it with a changed Qt, as the LGPL asks. The system it was
-built on comes from that system's os-release, and how long the static Qt took to build from the
-record build-qt.sh keeps beside it; neither is said where it is not known."""
+built on comes from that system's os-release, and is not said where it is not known. How long the
+static Qt took to build is not said: a prepared Qt is the same files wherever it was built, and
+the archive the same whether its Qt was built or unpacked."""
 
 import os
 import re
@@ -27,15 +28,7 @@ def system_name(candidates=OS_RELEASE):
     return None
 
 
-def qt_build_minutes(qt):
-    """How many minutes the static Qt took to build, as build-qt.sh wrote it into its
-    .lunar-qt-complete ('built in 24m00s on ...'), or None."""
-    stamp = os.path.join(qt, ".lunar-qt-complete")
-    match = re.search(r"^built in (\d+)m(\d+)s", read_text(stamp), re.M) if os.path.isfile(stamp) else None
-    return max(1, round(int(match.group(1)) + int(match.group(2)) / 60)) if match else None
-
-
-def sources(release, arch, commit="", system=None, minutes=None):
+def sources(release, arch, commit="", system=None):
     """SOURCES.txt's text."""
     linked = release.linked
     source_files = sorted(os.listdir(os.path.join(release.legal, "source")))
@@ -77,12 +70,10 @@ def sources(release, arch, commit="", system=None, minutes=None):
         out += wrap(line, indent="  ")
     out += ["", "Rebuilding the program", "----------------------"]
     where = "On %s, the system this archive was built on, in" % system if system else "In"
-    took = (" (the one this program is linked with took %d minute%s to build)" % (minutes, "" if minutes == 1 else "s")
-            if minutes else "")
     out += wrap("%s the program's sources, run packaging/windows/build.sh (--arch %s). It installs the MinGW-w64 "
-                "cross compilers, builds a static Qt from Debian's qt6-base source package once%s and the "
+                "cross compilers, builds a static Qt from Debian's qt6-base source package once and the "
                 "program with it, and makes this archive again. With the same versions of Debian's packages the "
-                "program and the archive come out the same, byte for byte." % (where, arch, took))
+                "program and the archive come out the same, byte for byte." % (where, arch))
     out += ["", "Linking the program with a changed Qt", "--------------------------------------"]
     out += wrap("1. Unpack Qt's source: dpkg-source -x %s qtbase (or take any qtbase %s tree) and change it."
                 % (next((f for f in source_files if f.endswith(".dsc")), "qt6-base_<version>.dsc"), release.qt_version),

@@ -110,6 +110,9 @@ if [[ $(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}") != 13 ]]; then
     for record in "${LUNAR_CI_LEDGER:-}" "${LUNAR_CI_EXCEPTIONS:-}"; do
         [[ -z $record ]] || binds+=(--bind "$(dirname "$record")")
     done
+    # A worktree's repository lies outside it, and the rebuilds clone the commit from it.
+    common=$(git -C "$root" rev-parse --path-format=absolute --git-common-dir 2>/dev/null) &&
+        [[ $common != "$root"/* ]] && binds+=(--bind "$common")
     say "entering the Debian 13 root (scripts/debian13-root.sh) for the Windows checks"
     cd "$root" || exit 1
     exec bash "$enter" "${binds[@]}" -- bash packaging/windows/ci.sh

@@ -105,12 +105,20 @@ def wine(display, exe):
         subprocess.run([chosen.server, "-w"], env=dict(os.environ, **environment))
         fonts = os.path.join(environment["WINEPREFIX"], "drive_c", "windows", "Fonts")
         assert os.path.isdir(fonts), f"{chosen.loader} wineboot made no prefix"
-        # Wine's message font, "MS Shell Dlg", is its own Tahoma, which Debian's Wine does not find
-        # in fonts-wine by itself (Qt would fall back to a serif face). Only the regular face: Wine
-        # draws the bold headings with broken strokes from tahomabd.ttf, and emboldens the regular
-        # face well.
+        # Wine's message font, "MS Shell Dlg", is its own Tahoma. Debian 12's Wine 8 does not find it
+        # in fonts-wine by itself (Qt would fall back to a serif face), so the regular face is put
+        # in the prefix's fonts, and registered there as Windows registers a font: Wine 10's
+        # DirectWrite, which Qt 6.8 reads its fonts through, lists only the faces the registry
+        # names, and with the file copied but not named it offered the bold face for every text.
+        # (fonts-wine's bold face keeps the regular one's drawings at 15 and 16 px, so a bold
+        # heading of that size looks regular under Wine; Windows' own Tahoma and Segoe UI do not.)
         if os.path.exists("/usr/share/wine/fonts/tahoma.ttf"):
             shutil.copy("/usr/share/wine/fonts/tahoma.ttf", fonts)
+            subprocess.run([chosen.loader, "reg", "add", r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts",
+                            "/v", "Tahoma (TrueType)", "/d", "tahoma.ttf", "/f"],
+                           env=dict(os.environ, **environment), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=True)
+            subprocess.run([chosen.server, "-w"], env=dict(os.environ, **environment))
         yield SimpleNamespace(folder=folder, environment=environment, **chosen._asdict())
     finally:
         subprocess.run([chosen.server, "-k"], env=dict(os.environ, **environment), stderr=subprocess.DEVNULL)

@@ -166,15 +166,28 @@ def orca_home(accessibility, scratch_for_module):
         return orca.prepare_home(scratch_for_module)
 
 
+@pytest.fixture(scope="module")
+def orca_silence():
+    """Why Orca said nothing in an earlier test of the file, once it has: the tests after it
+    fail at once with that reason instead of each waiting out Orca's start again."""
+    return []
+
+
 @pytest.fixture
-def screen_reader(orca_home, scratch):
+def screen_reader(orca_home, orca_silence, scratch):
     """Orca, started afresh for a test, its speech read back (orca.ScreenReader). One Orca for
     several starts of the program will not do: Orca 48 may take a program started again within
     a minute for the one before it, and say no more of it than its window's title (see
     docs/accessibility.md)."""
+    if orca_silence:
+        pytest.fail("not started: in an earlier test, " + orca_silence[0], pytrace=False)
     with skip_when_unavailable():
         reader = orca.ScreenReader(scratch, orca_home)
-        reader.__enter__()
+        try:
+            reader.__enter__()
+        except errors.NotFound as silent:
+            orca_silence.append(str(silent))
+            raise
     try:
         yield reader
     finally:

@@ -101,8 +101,26 @@ class ScreenReader:
         self.process = _start(self.home, self.errors, self.log, self.debug)
         if not wait_until(lambda: self.heard(), 30):
             stop(self.process)
-            raise Unavailable("Orca said nothing within 30 s of its start (see %s)" % self.errors)
+            # Orca is there and ran once already (prepare_home()): a silent one is a fault, most
+            # often in the speech back end, which Orca reports only in its own logs.
+            raise NotFound("Orca said nothing within 30 s of its start; %s (see %s)"
+                           % (self.last_error() or "its logs name no error", self.errors))
         return self
+
+    def last_error(self):
+        """The last error Orca wrote down (a Python exception's line, such as "TypeError: …"),
+        from its error output or its debug file, or None."""
+        found = None
+        for path in (self.errors, self.debug):
+            try:
+                with open(path, encoding="utf-8", errors="replace") as log:
+                    for line in log:
+                        error = re.search(r"(?:^|\s)([A-Za-z_.]*(?:Error|Exception): .*)", line)
+                        if error:
+                            found = "%s says %s" % (os.path.basename(path), error.group(1).strip())
+            except OSError:
+                pass
+        return found
 
     def __exit__(self, *exc):
         stop(self.process)

@@ -41,6 +41,13 @@ _passed = []
 def pytest_runtest_logreport(report):
     if report.when == "call" and report.passed:
         _passed.append(report.nodeid)
+    if report.failed:
+        # Said at once as well as in pytest's summary: a file that runs into its CTest time limit
+        # is ended before pytest writes that summary, and its reasons would be lost with it.
+        crash = getattr(report.longrepr, "reprcrash", None)
+        reason = (crash.message if crash else str(report.longrepr)).strip().splitlines()
+        print("\n%s failed (%s): %s" % (report.nodeid, report.when, reason[0][:600] if reason else "no reason given"),
+              file=sys.__stderr__, flush=True)
 
 
 def nothing_ran(config, exitstatus):

@@ -101,7 +101,7 @@ def wayland_program(compositor, scratch):
     with program:
         program.protocol = ProtocolLog(log)
         shown = wait_until(program.protocol.since_first_frame, 10)
-        assert shown, f"the program showed no frame; its log is {log}"
+        assert shown, f"the program showed no frame: {program.protocol.no_frame()}; its log is {log}"
         yield program
 
 
@@ -152,7 +152,8 @@ def test_a_frozen_session_bus_holds_back_no_frame(compositor, scratch):
                                                          "DBUS_SESSION_BUS_ADDRESS": bus.address}) as program:
         protocol = ProtocolLog(log)
         shown = wait_until(protocol.since_first_frame, 8)
-        assert shown, f"under a frozen session bus the program showed no frame within 8 s; its log is {log}"
+        assert shown, (f"under a frozen session bus the program showed no frame within 8 s: {protocol.no_frame()}; "
+                       f"its log is {log}")
         told = [line for line in protocol.printed() if "message bus (D-Bus) does not answer" in line]
         assert len(told) == 1 and bus.connections, \
             f"the program asked the frozen bus {bus.connections} times and said so {len(told)} times: {told}"

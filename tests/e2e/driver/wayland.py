@@ -125,6 +125,19 @@ class ProtocolLog:
         attached = next((i for i in range(acked, len(messages)) if _attaches_a_buffer(messages[i])), None)
         return [] if attached is None else messages[attached:]
 
+    def no_frame(self):
+        """Why since_first_frame() is empty, in words for a failure: a log this reader cannot
+        read is not a program that drew nothing."""
+        logged = [line for line in self.lines() if _TIME_STAMP.match(line)]
+        messages = self.messages()
+        if not logged:
+            return "libwayland logged no message of the program"
+        if not messages:
+            return "none of the %d lines of libwayland's log could be read, the first: %r" % (len(logged), logged[0])
+        if not any(m.sent and m.name == "ack_configure" for m in messages):
+            return "it acked no configure of the compositor (%d messages read)" % len(messages)
+        return "it acked the compositor's configure but attached no buffer after it"
+
     def toplevel(self, title):
         """The xdg_toplevel that was given this title, or None."""
         return next((m.target for m in self.sent("set_title")

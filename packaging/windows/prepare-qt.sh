@@ -22,7 +22,7 @@
 # order of their names, owned by 0:0, with the source's own time (the stamp's "time:") and modes
 # that no umask changes, compressed by xz at level 6 on one thread. build-qt.sh has already refused
 # a Qt whose files name the folders it was built in. Run it on Debian 13 (the project's root:
-# scripts/debian13-root.sh --bind DIR -- packaging/windows/prepare-qt.sh --out DIR).
+# scripts/debian13-root.sh --bind . --bind DIR -- packaging/windows/prepare-qt.sh --out DIR).
 #
 # Prints, for each archive, its name and SHA-256 and whether it is the one prepared-qt.sha256
 # lists. Exits 0 when every archive is, 1 when one is not (or is not listed) or a build failed.

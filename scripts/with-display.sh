@@ -44,16 +44,19 @@ exec {fd}>&-
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 
-# The window manager is up once it names its check window on the root window; the tests need it
-# (frames, focus, Alt+F4), so a display without it is no display for them.
+# The tests need the window manager (frames, focus, Alt+F4), so a display without it is no display
+# for them. It is up once it runs its start-up command, not when it names its check window on the
+# root window: openbox does that early, and a window mapped in the time between (measured: up to a
+# third of a second with several displays starting at once) waits unmanaged and unseen until some
+# later event reaches the window manager, which under a test may never come.
 if [[ ${NO_WINDOW_MANAGER:-0} != 1 ]]; then
-    openbox --config-file "$here/openbox-rc.xml" >"$scratch/openbox.log" 2>&1 &
+    openbox --config-file "$here/openbox-rc.xml" --startup "touch '$scratch/wm-up'" >"$scratch/openbox.log" 2>&1 &
     wm_pid=$!
     wm_up=0 deadline=$((SECONDS + 10))
     while ((SECONDS < deadline)); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then wm_up=1; break; fi
+        if [[ -e $scratch/wm-up ]]; then wm_up=1; break; fi
         kill -0 "$wm_pid" 2>/dev/null || break
-        sleep 0.05
+        sleep 0.02
     done
     if [[ $wm_up != 1 ]]; then
         kill -0 "$wm_pid" 2>/dev/null && how="did not come up within 10 s" || how="ended before it came up"

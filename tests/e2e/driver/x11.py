@@ -8,6 +8,7 @@ server of a test's own."""
 
 import os
 import select
+import shlex
 import subprocess
 from typing import NamedTuple
 
@@ -398,22 +399,25 @@ class XServer:
                 stop(self.server)
         if not self.display:
             raise RuntimeError("Xvfb did not start; its log is %s" % os.path.join(self.folder, "xvfb.log"))
+        # openbox manages windows once it runs its start-up command, not as soon as it names its
+        # check window on the root: a window mapped in between stays unmapped until some later
+        # event reaches openbox (scripts/with-display.sh waits the same way).
+        started = os.path.join(self.folder, "openbox-started")
+        if os.path.exists(started):
+            os.remove(started)
         with open(os.path.join(self.folder, "openbox.log"), "w") as log:
-            self.window_manager = subprocess.Popen(["openbox", "--config-file", self.OPENBOX_CONFIG],
+            self.window_manager = subprocess.Popen(["openbox", "--config-file", self.OPENBOX_CONFIG,
+                                                    "--startup", shlex.join(["touch", started])],
                                                    env=dict(os.environ, DISPLAY=self.display), stdout=log,
                                                    stderr=log, start_new_session=True)
-        managed = wait_until(self._managed, 10)
-        if not managed:
+        wait_until(lambda: os.path.exists(started) or self.window_manager.poll() is not None, 10)
+        if not os.path.exists(started):
+            ended = self.window_manager.poll() is not None
+            how = "ended before it took over" if ended else "did not take over within 10 s"
             self.__exit__()
-            raise RuntimeError("openbox did not take over %s within 10 s" % self.display)
+            raise RuntimeError("openbox on %s %s; its log is %s"
+                               % (self.display, how, os.path.join(self.folder, "openbox.log")))
         return self
-
-    def _managed(self):
-        """Whether a window manager has said it manages the screen (_NET_SUPPORTING_WM_CHECK)."""
-        display = connection(self.display)
-        check = display.screen().root.get_full_property(display.intern_atom("_NET_SUPPORTING_WM_CHECK"),
-                                                        Xatom.WINDOW)
-        return check is not None and len(check.value) > 0
 
     def __exit__(self, *exc):
         if self.display:

@@ -212,6 +212,10 @@ make_root() {
     rm -rf "$unpacking" "$folder"
     mkdir "$unpacking"
     tar --zstd -xpf "$tarball" -C "$unpacking" --numeric-owner
+    # The tarball keeps times to the second: fontconfig takes the caches made inside for stale by
+    # the nanoseconds lost, and each run would build them anew in every program's first start (a
+    # tenth of a second, more with several at once). Built once here, they hold for every run.
+    chroot "$unpacking" fc-cache --system-only || say "fc-cache failed: each run builds the font caches anew"
     printf '%s\n' "$recipe" >"$unpacking/.lunar-root-key"
     mv "$unpacking" "$folder"
     say "unpacked in $((SECONDS - started)) s: $(du -sh "$folder" | cut -f1)"

@@ -104,23 +104,25 @@ class ScreenReader:
             # Orca is there and ran once already (prepare_home()): a silent one is a fault, most
             # often in the speech back end, which Orca reports only in its own logs.
             raise NotFound("Orca said nothing within 30 s of its start; %s (see %s)"
-                           % (self.last_error() or "its logs name no error", self.errors))
+                           % (self.logged_errors(), self.errors))
         return self
 
-    def last_error(self):
-        """The last error Orca wrote down (a Python exception's line, such as "TypeError: …"),
-        from its error output or its debug file, or None."""
-        found = None
+    def logged_errors(self):
+        """The errors Orca wrote down (Python exceptions' lines, such as "TypeError: …"), from its
+        error output and its debug file, each once, in words for a failure. Which one matters
+        depends on Orca's release: a speech back end it cannot use shows as a TypeError among
+        others (speech-dispatcher and braille, which the tests do without, fail too)."""
+        found = []
         for path in (self.errors, self.debug):
             try:
                 with open(path, encoding="utf-8", errors="replace") as log:
                     for line in log:
                         error = re.search(r"(?:^|\s)([A-Za-z_.]*(?:Error|Exception): .*)", line)
-                        if error:
-                            found = "%s says %s" % (os.path.basename(path), error.group(1).strip())
+                        if error and error.group(1).strip()[:200] not in found:
+                            found.append(error.group(1).strip()[:200])
             except OSError:
                 pass
-        return found
+        return "its logs hold: " + "; ".join(found) if found else "its logs name no error"
 
     def __exit__(self, *exc):
         stop(self.process)

@@ -72,11 +72,11 @@ def day_words(day):
 
 @pytest.fixture
 def program(screen_reader, start, browser, accessibility):
-    """The program on the accessibility bus, started while Orca runs; speech_mark is where what
-    Orca says of it begins."""
-    mark = screen_reader.mark()
+    """The program on the accessibility bus, started while Orca runs; speech_mark and debug_mark
+    are where what Orca says of it, and Orca's debug account, begin."""
+    mark, account = screen_reader.mark(), screen_reader.debug_mark()
     started = start(browser=browser, accessible=True)
-    started.speech_mark = mark
+    started.speech_mark, started.debug_mark = mark, account
     started.main_window()
     return started
 
@@ -86,18 +86,34 @@ def list_words(orca, window):
     return facts.DAY_LIST, "List with %d items" % orca.list_size(window.find(roles.LIST, facts.DAY_LIST))
 
 
+def wait_for_the_opening(screen_reader, orca, program, window):
+    """Waits until Orca has said that the window is up with the focus in its list. Orca hears of
+    the window only from the program's window:activate event, and Qt sends it only if its
+    accessibility bridge, which connects asynchronously, is up when the window is activated: on a
+    busy machine the window can be active first, and Orca 43 then stays silent. When nothing is
+    said, the failure tells that case from the others."""
+    try:
+        screen_reader.wait_for(facts.TITLE + " frame", *list_words(orca, window), since=program.speech_mark)
+    except NotFound as silent:
+        active = program.main_window().active()
+        state = "active" if window.active() else "not active"
+        took = screen_reader.took("window:activate", since=program.debug_mark)
+        raise NotFound("%s; the window manager %s the window active, the program's frame says it is %s, "
+                       "and Orca took %s window:activate events since the start"
+                       % (silent, "holds" if active else "does not hold", state, took)) from None
+
+
 @pytest.fixture
 def calendar(screen_reader, orca, program, app):
     """The calendar's window node, once Orca has said that the window is up with the focus in its
     list."""
     window = app.find(roles.FRAME, facts.TITLE)
-    screen_reader.wait_for(facts.TITLE + " frame", *list_words(orca, window), since=program.speech_mark)
+    wait_for_the_opening(screen_reader, orca, program, window)
     return window
 
 
 def test_the_window_and_its_list_are_spoken(screen_reader, orca, program, app):
-    window = app.find(roles.FRAME, facts.TITLE)
-    screen_reader.wait_for(facts.TITLE + " frame", *list_words(orca, window), since=program.speech_mark)
+    wait_for_the_opening(screen_reader, orca, program, app.find(roles.FRAME, facts.TITLE))
 
 
 @pytest.mark.parametrize("keys, day", [

@@ -128,6 +128,10 @@ class Accessible:
         """Whether the node has the keyboard focus, as a screen reader is told."""
         return self.node.getState().contains(pyatspi.STATE_FOCUSED)
 
+    def active(self):
+        """Whether the node, a window, says it is the active one (STATE_ACTIVE)."""
+        return self.node.getState().contains(pyatspi.STATE_ACTIVE)
+
     def showing(self):
         """Whether the node is on the screen, as the program tells a screen reader
         (STATE_SHOWING): a list's rows scrolled out of view are not."""

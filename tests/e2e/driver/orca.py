@@ -147,6 +147,14 @@ class ScreenReader:
         click_taken_silently()."""
         return os.path.getsize(self.debug)
 
+    def took(self, event_type, since=0):
+        """How many events of 'event_type' (such as "window:activate") Orca has taken since the
+        debug mark 'since', as its debug file tells."""
+        with open(self.debug, "rb") as log:
+            log.seek(since)
+            text = log.read().decode("utf-8", errors="replace")
+        return len(re.findall(r"EVENT MANAGER: %s for " % re.escape(event_type), text))
+
     def click_taken_silently(self, since, name, words, timeout=10.0):
         """Whether Orca, since the debug mark 'since', took a mouse press on the item 'name' as a
         press on the object that already had the focus, and then received that item's focus event

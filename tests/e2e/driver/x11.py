@@ -309,9 +309,34 @@ class Window:
         active = _root().get_full_property(_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
         return active is not None and len(active.value) > 0 and active.value[0] == self.id
 
+    def focus(self):
+        """Where the keyboard focus is, in words: on this window (or a window inside it, or its
+        frame), or elsewhere; and which window the window manager names the active one."""
+        focus = connection().get_input_focus().focus
+        active = _root().get_full_property(_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        active = "0x%x" % active.value[0] if active is not None and len(active.value) else "none"
+        if isinstance(focus, int):
+            where = {X.NONE: "nowhere", X.PointerRoot: "wherever the pointer is"}.get(focus, str(focus))
+        else:
+            where, inside = "on 0x%x, outside %r" % (focus.id, self), {self.id, self.frame().id}
+            window = focus
+            try:
+                while window.id and window.id != window.query_tree().root.id:
+                    if window.id in inside:
+                        where = "on %r" % self if focus.id == self.id else "inside %r" % self
+                        break
+                    window = window.query_tree().parent
+            except xerror.XError:
+                where = "on 0x%x, which has gone" % focus.id
+        return "the keyboard focus %s, the active window %s" % (where, active)
+
     def close_with_alt_f4(self):
+        """Alt+F4, once the window manager has made the window the active one; returns where the
+        focus was when the keys went (focus())."""
         self.activate()
+        where = self.focus()
         keys("alt+F4")
+        return where
 
     def click_close_button(self):
         """A click on the close button at the right end of the title bar."""

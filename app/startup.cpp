@@ -51,6 +51,7 @@ void setUpApplication(QApplication &app)
     app.setWindowIcon(applicationIcon());
     installQtTranslation(app);
     kit::installAccessibleRoles();
+    kit::announceActiveWindowOnConnection(&app);
 }
 
 Forms::Forms()

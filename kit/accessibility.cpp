@@ -7,6 +7,8 @@
 #include "kit/splitter.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
 #include <QTextDocumentFragment>
 
 namespace kit {
@@ -98,11 +100,51 @@ QAccessibleInterface *accessibleFor(const QString &key, QObject *object)
     return nullptr;
 }
 
+// Qt's bridge to the accessibility bus tells its observers it is on before it makes what sends
+// the events, so the window is announced on the next turn of the event loop; and only the window
+// that was active before, whose activation went to nobody: one that becomes active from then on
+// is announced by Qt itself.
+class ActiveWindowAnnouncer
+    : public QObject
+    , public QAccessible::ActivationObserver
+{
+public:
+    explicit ActiveWindowAnnouncer(QObject *parent)
+        : QObject(parent)
+    {
+        QAccessible::installActivationObserver(this);
+    }
+    ~ActiveWindowAnnouncer() override { QAccessible::removeActivationObserver(this); }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        QPointer<QWidget> window = QApplication::activeWindow();
+        if (!active || !window)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [window] {
+                if (!window || window != QApplication::activeWindow())
+                    return;
+                QAccessible::State activated;
+                activated.active = true;
+                QAccessibleStateChangeEvent event(window, activated);
+                QAccessible::updateAccessibility(&event);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 } // namespace
 
 void installAccessibleRoles()
 {
     QAccessible::installFactory(accessibleFor);
+}
+
+void announceActiveWindowOnConnection(QObject *parent)
+{
+    new ActiveWindowAnnouncer(parent);
 }
 
 } // namespace kit

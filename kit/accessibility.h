@@ -5,9 +5,14 @@
 // a frame, which screen readers take for a window of its own; a label holding a link as a label,
 // which can only be focused; a widget of the program's own, as the column bar is, and a plain
 // top-level window as a bare client area, the bar with no value. Here each gets the role its
-// looks and its use call for.
+// looks and its use call for. And Qt tells assistive technology of a window's activation only as
+// it happens: a window that became active while Qt was still connecting to the accessibility bus
+// (the calendar at its start, on a busy machine) was never announced, and a screen reader took the
+// program for one without a window.
 
 #pragma once
+
+class QObject;
 
 namespace kit {
 
@@ -16,5 +21,10 @@ namespace kit {
 // width it sets as its value, and a plain top-level window as a window rather than a bare client
 // area.
 void installAccessibleRoles();
+
+// Once assistive technology is connected, announces the window that was already active by then,
+// as Qt announces a window that becomes active; the object, owned by 'parent', does so for as long
+// as it lives.
+void announceActiveWindowOnConnection(QObject *parent);
 
 } // namespace kit

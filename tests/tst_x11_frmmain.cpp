@@ -11,6 +11,9 @@
 
 #include "kit/splitter.h"
 
+#include <QAccessible>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 
 using lunartest::component;
@@ -168,6 +171,42 @@ private Q_SLOTS:
                      lunartest::CalendarSize.width() - 5 - (lunartest::DayColumnWidth + 380));
         // In the narrow column the same text takes more lines.
         QTRY_VERIFY2(inkHeight() > wide, qPrintable(QStringLiteral("%1 vs %2").arg(inkHeight()).arg(wide)));
+    }
+
+    // A window that was already active when assistive technology connected (the calendar at its
+    // start, on a busy machine, before Qt reached the accessibility bus) is announced as active
+    // once it has, as Qt announces a window that becomes active later; with no window active then,
+    // nothing is. The connection is played by telling Qt's observers, on the real bus.
+    void activeWindowAnnouncedWhenAssistiveTechnologyConnects()
+    {
+        // The accessibility bus starts when something first asks for it, as a screen reader does.
+        QAccessible::isActive();
+        QCOMPARE(QProcess::execute(QStringLiteral("dbus-send"),
+                                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                    QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                    QStringLiteral("org.a11y.Bus.GetAddress")}),
+                 0);
+        QTRY_VERIFY2(QAccessible::isActive(), "Qt did not reach the accessibility bus");
+        static QList<QObject *> announced;
+        announced.clear();
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::StateChanged
+                && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active)
+                announced.append(event->object());
+        });
+        const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+
+        QAccessible::setActive(true);
+        QTRY_COMPARE(announced, QList<QObject *>{FrmMain});
+        QCoreApplication::processEvents();
+        QCOMPARE(announced, QList<QObject *>{FrmMain});
+
+        FrmMain->hide();
+        QTRY_VERIFY(!QApplication::activeWindow());
+        announced.clear();
+        QAccessible::setActive(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(announced, QList<QObject *>{});
     }
 
     // With the day column at its widest, the window manager still narrows the window as at the

@@ -100,6 +100,7 @@ QAccessibleInterface *accessibleFor(const QString &key, QObject *object)
     return nullptr;
 }
 
+#ifndef Q_OS_WIN
 // Qt's bridge to the accessibility bus tells its observers it is on before it makes what sends
 // the events, so the window is announced on the next turn of the event loop; and only the window
 // that was active before, whose activation went to nobody: one that becomes active from then on
@@ -134,6 +135,7 @@ public:
             Qt::QueuedConnection);
     }
 };
+#endif
 
 } // namespace
 
@@ -144,7 +146,13 @@ void installAccessibleRoles()
 
 void announceActiveWindowOnConnection(QObject *parent)
 {
+#ifdef Q_OS_WIN
+    // A UI Automation client asks for the focus when it connects, and Qt would raise the window's
+    // opening and its focus anew for the announcement: a screen reader would hear them twice.
+    Q_UNUSED(parent);
+#else
     new ActiveWindowAnnouncer(parent);
+#endif
 }
 
 } // namespace kit

@@ -22,9 +22,9 @@ namespace kit {
 // area.
 void installAccessibleRoles();
 
-// Once assistive technology is connected, announces the window that was already active by then,
-// as Qt announces a window that becomes active; the object, owned by 'parent', does so for as long
-// as it lives.
+// Once assistive technology is connected over AT-SPI, announces the window that was already active
+// by then, as Qt announces a window that becomes active; the object, owned by 'parent', does so
+// for as long as it lives. (On Windows a UI Automation client asks for the focus itself.)
 void announceActiveWindowOnConnection(QObject *parent);
 
 } // namespace kit

@@ -247,10 +247,15 @@ def close_with_ok_and_alt_f4(program, main, about, places, case, log):
     """OK closes the About dialog, then Alt+F4 the calendar, which ends with status 0."""
     about.click(places["FrmAbout.Button1"])
     assert about.gone(), f"{case}: OK left the About dialog open"
-    focus = main.close_with_alt_f4()
+    alt_f4_ends_it(program, main, case, log)
+
+
+def alt_f4_ends_it(program, window, case, log):
+    """Alt+F4 on the calendar's window ends the program with status 0."""
+    focus = window.close_with_alt_f4()
     status = program.exit_status()
     assert status == 0, (f"{case}: Alt+F4 ended the program with status {status} (sent with {focus}; the window "
-                         f"is {'still shown' if main.viewable() else 'gone'}); it said: {said(log)}")
+                         f"is {'still shown' if window.viewable() else 'gone'}); it said: {said(log)}")
 
 
 @pytest.mark.parametrize("set_up", CASES)
@@ -267,10 +272,7 @@ def test_the_window_shows_at_once_and_alt_f4_ends_it(set_up, request, start_on_p
         assert not left, f"{case}: with the window shown, the program still has {'; '.join(left)}"
         title = window.title()
         assert title == facts.TITLE, f"{case}: the window's title reads {title!r}"
-        focus = window.close_with_alt_f4()
-        status = program.exit_status()
-        assert status == 0, (f"{case}: Alt+F4 ended the program with status {status} (sent with {focus}; the "
-                             f"window is {'still shown' if window.viewable() else 'gone'}); it said: {said(log)}")
+        alt_f4_ends_it(program, window, case, log)
         if desktop.asked is not None:
             assert desktop.asked.connections, f"{case}: the program never asked its session bus"
         told = said(log).count(SILENT_BUS)

@@ -88,10 +88,10 @@ def list_words(orca, window):
 
 def wait_for_the_opening(screen_reader, orca, program, window):
     """Waits until Orca has said that the window is up with the focus in its list. Orca hears of
-    the window only from the program's window:activate event, and Qt sends it only if its
-    accessibility bridge, which connects asynchronously, is up when the window is activated: on a
-    busy machine the window can be active first, and Orca 43 then stays silent. When nothing is
-    said, the failure tells that case from the others."""
+    the window only from the program's window:activate event, which Qt sends as the window is
+    activated if its accessibility bridge, which connects asynchronously, is up by then; for a
+    window active before, the program sends it once the bridge is up (kit/accessibility.cpp). When
+    nothing is said, the failure tells which of these went wrong."""
     try:
         screen_reader.wait_for(facts.TITLE + " frame", *list_words(orca, window), since=program.speech_mark)
     except NotFound as silent:
